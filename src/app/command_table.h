@@ -4,18 +4,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/language.h"
+#include "base/menu_entry.h"
+
 namespace orv {
-
-// One entry of the menu script: a command number with its built-in menu text, or one of the
-// structural markers below.
-struct MenuEntry {
-    int number;
-    std::string_view text;
-};
-
-inline constexpr int kMenuSeparator = 0;
-inline constexpr int kMenuPopup = 1000001;
-inline constexpr int kMenuPopupEnd = 1000002;
 
 // The built-in menu script in menu order, without its end marker.
 const std::vector<MenuEntry>& menuScript();
@@ -49,5 +41,20 @@ std::string stripMnemonic(std::string_view text);
 std::vector<int> findCommandsByText(const MenuNode& menu, std::string_view text);
 // The menu path of a command ("Curve/Circle"), empty when it has no menu item.
 std::string menuPath(const MenuNode& menu, int command);
+
+// The main menu and the string table in a language, from the built-in menu script.
+inline MenuNode buildLanguageMenu(const LanguageFile* language) {
+    MenuTranslation t = translateMenu(menuScript(), language);
+    return buildMenu(t.script, t.translate);
+}
+inline StringTable buildStringTable(const LanguageFile* language) {
+    return translateStrings(menuScript(), language);
+}
+// A language file holding the built-in texts under `name`: the translator's starting point.
+inline LanguageFile builtInLanguage(std::string name) {
+    LanguageFile f{std::move(name), {}};
+    for (std::string_view t : translatableTexts(menuScript())) f.texts.emplace_back(t);
+    return f;
+}
 
 }  // namespace orv

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "model/boolean_commands.h"
 #include "model/design_file.h"
 #include "model/object_commands.h"

@@ -5,7 +5,7 @@
 #include "app/platform.h"
 #include "app/slice_viewer.h"
 #include "curves/ready_made.h"
-#include "kernel/progress.h"
+#include "base/progress.h"
 #include "kernel/view_axes.h"
 #include "model/document.h"
 #include "ops/transform.h"

@@ -1,6 +1,6 @@
 #include "app/platform.h"
 
-#include "curves/dialog_fields.h"
+#include "base/dialog_fields.h"
 
 namespace orv {
 

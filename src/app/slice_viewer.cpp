@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "view/line_renderer.h"
 
 namespace orv {

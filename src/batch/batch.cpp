@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "app/dispatch.h"
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "batch/script.h"
 #include "batch/terminal_progress.h"
 #include "model/design_file.h"

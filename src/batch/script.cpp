@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "app/dispatch.h"
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "model/design_file.h"
 #include "model/object_commands.h"
 #include "model/objects.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel/progress.h"
+#include "base/progress.h"
 
 namespace orv {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "curves/dialog_fields.h"
+#include "base/dialog_fields.h"
 #include "kernel/pixel_point.h"
 #include "kernel/point3.h"
 #include "kernel/view_axes.h"

@@ -1,4 +1,5 @@
 #include "gui/app_context.h"
+#include "app/command_table.h"
 
 namespace orv::gui {
 

@@ -8,9 +8,9 @@
 
 #include "app/dispatch.h"
 #include "model/gem_library.h"
-#include "app/language.h"
+#include "base/language.h"
 #include "ops/operation.h"
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "model/layers.h"
 #include "view/display_settings.h"
 #include "view/view_camera.h"

@@ -7,7 +7,7 @@
 
 #include "gui/app_context.h"
 #include "gui/view_widget.h"
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "model/design_file.h"
 
 namespace orv::gui {

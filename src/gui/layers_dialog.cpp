@@ -12,7 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "gui/qt_canvas.h"
 #include "gui/qt_platform.h"
 

@@ -17,8 +17,9 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "app/language.h"
-#include "app/ui_strings.h"
+#include "app/command_table.h"
+#include "base/language.h"
+#include "base/ui_strings.h"
 #include "gui/app_context.h"
 #include "gui/document_window.h"
 #include "gui/icons.h"

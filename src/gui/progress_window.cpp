@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 
 namespace orv::gui {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "kernel/progress.h"
+#include "base/progress.h"
 
 class QProgressDialog;
 class QWidget;

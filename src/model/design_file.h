@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "base/file_io.h"
+#include "base/status.h"
 #include "model/document.h"
 #include "model/model_object.h"
 #include "model/object_list.h"
@@ -12,17 +14,6 @@ namespace orv {
 
 inline constexpr char kDesignMagic[] = "MORVELLASIGN0100";  // 16 bytes, no terminator stored
 inline constexpr char kViewerMagic[] = "OrivantaViewer0100";  // 18 bytes
-
-// Outcome of a file command; `messageId` maps it to the UI string the user sees.
-enum class FileStatus {
-    Ok,
-    CannotOpen,     // 10018
-    InvalidFormat,  // 10016 on open
-    NoObjects,      // 10017 on insert (empty file or bad magic)
-    CannotWrite,    // 10015
-    Damaged,        // the readable objects were kept; the rest of the file is unusable
-};
-int messageId(FileStatus status);
 
 struct ReadResult {
     ObjectList objects;
@@ -51,19 +42,5 @@ void writeViewerRecords(const ObjectList& objects, RecordWriter& out, uint32_t s
 // Scrambled copy for the outside viewer program; never read back.
 FileStatus writeViewerFile(const ObjectList& objects, const std::filesystem::path& path,
                            uint32_t seed);
-
-// ring.ovd -> ring.bak, ring -> ring.bak, a.b.design -> a.b.design.bak: a '.' counts as the
-// start of an extension only within the last four characters.
-std::filesystem::path backupPath(const std::filesystem::path& path);
-
-// Writes `bytes` as `path` through writeFileAtomically, first keeping an existing readable and
-// writable file as its backup when asked. The common end of every save and export.
-FileStatus replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                       bool keepBackup);
-
-// Whole-file helpers that report failure instead of throwing.
-bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& out);
-// Writes to a sibling temporary file, verifies it, then renames over `path`.
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace orv

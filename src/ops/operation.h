@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "kernel/bbox.h"
 #include "kernel/pixel_point.h"
 #include "kernel/point3.h"

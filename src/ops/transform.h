@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "curves/dialog_fields.h"
+#include "base/dialog_fields.h"
 #include "kernel/matrix4.h"
 #include "kernel/view_axes.h"
 

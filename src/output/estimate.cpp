@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 #include "model/object_list.h"
 
 namespace orv {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "curves/dialog_fields.h"
+#include "base/dialog_fields.h"
 #include "kernel/point3.h"
-#include "kernel/progress.h"
+#include "base/progress.h"
 #include "output/scanline.h"
 
 namespace orv {

@@ -24,7 +24,7 @@
 #include "kernel/bbox.h"
 #include "kernel/matrix4.h"
 #include "kernel/point3.h"
-#include "kernel/progress.h"
+#include "base/progress.h"
 #include "model/model_object.h"
 
 namespace orv {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/ui_strings.h"
-#include "kernel/progress.h"
+#include "base/ui_strings.h"
+#include "base/progress.h"
 #include "output/dxf_faces.h"
 #include "output/stl.h"
 #include "output/triangulate.h"

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "curves/dialog_fields.h"
+#include "base/dialog_fields.h"
 #include "kernel/bbox.h"
-#include "kernel/progress.h"
+#include "base/progress.h"
 #include "model/model_object.h"
 #include "output/scanline.h"
 #include "output/slc.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/command_table.h"
-#include "app/language.h"
-#include "app/ui_strings.h"
+#include "base/language.h"
+#include "base/ui_strings.h"
 
 namespace orv {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/command_table.h"
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 
 namespace orv {
 namespace {

@@ -45,6 +45,11 @@ inline constexpr int kConfirmCancel = 10137;
 inline constexpr int kPickedObjects = 10138;
 // Orivanta's own messages, numbered above the inherited range.
 inline constexpr int kFileDamaged = 10901;
+inline constexpr int kBadArgument = 10902;
+inline constexpr int kNothingToDo = 10903;
+inline constexpr int kNotAvailable = 10904;
+inline constexpr int kUnknownName = 10905;
+inline constexpr int kTooLarge = 10906;
 
 inline constexpr int kMouseHelpFlipZoom = 20001;
 inline constexpr int kMouseHelpPanRoll = 20002;

@@ -1,4 +1,4 @@
-#include "app/ui_strings.h"
+#include "base/ui_strings.h"
 
 namespace orv {
 
@@ -153,6 +153,11 @@ constexpr UiString kStringRun[] = {
     {10141, "Pick a curve to measure its length..."},
     {10142, "Curve Length"},
     {msg::kFileDamaged, "The file is damaged: only the objects before the damage were read."},
+    {msg::kBadArgument, "This value cannot be used"},
+    {msg::kNothingToDo, "Nothing to do"},
+    {msg::kNotAvailable, "This command is not available yet"},
+    {msg::kUnknownName, "Unknown name"},
+    {msg::kTooLarge, "The work is too large to do"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -1,4 +1,4 @@
-#include "curves/dialog_fields.h"
+#include "base/dialog_fields.h"
 
 #include <cctype>
 #include <charconv>

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/command_table.h"
-#include "app/ui_strings.h"
-#include "model/design_file.h"
+#include "base/menu_entry.h"
+#include "base/ui_strings.h"
+#include "base/file_io.h"
 
 namespace orv {
 
@@ -94,20 +94,5 @@ MenuTranslation translateMenu(std::span<const MenuEntry> menuRun, const Language
 // texts follow the menu run's in the file; when the file ends the table ends there too.
 StringTable translateStrings(std::span<const MenuEntry> menuRun, const LanguageFile* language,
                              std::span<const UiString> strings = stringRun());
-
-// The main menu and the string table in a language, from the built-in menu script.
-inline MenuNode buildLanguageMenu(const LanguageFile* language) {
-    MenuTranslation t = translateMenu(menuScript(), language);
-    return buildMenu(t.script, t.translate);
-}
-inline StringTable buildStringTable(const LanguageFile* language) {
-    return translateStrings(menuScript(), language);
-}
-// A language file holding the built-in texts under `name`: the translator's starting point.
-inline LanguageFile builtInLanguage(std::string name) {
-    LanguageFile f{std::move(name), {}};
-    for (std::string_view t : translatableTexts(menuScript())) f.texts.emplace_back(t);
-    return f;
-}
 
 }  // namespace orv

@@ -1,4 +1,4 @@
-#include "kernel/progress.h"
+#include "base/progress.h"
 
 namespace orv {
 
