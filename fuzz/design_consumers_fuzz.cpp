@@ -22,8 +22,8 @@ constexpr double kCellsAcross = 6;
 // A cell of about 1/kCellsAcross of the box's largest side; 0 for a box with no usable size.
 double coarseCell(const orv::BoundingBox& box) {
     if (box.empty()) return 0;
-    const double side = std::max({double{box.hi.x} - box.lo.x, double{box.hi.y} - box.lo.y,
-                                  double{box.hi.z} - box.lo.z});
+    const double side = std::max(
+        {double{box.hi.x} - box.lo.x, double{box.hi.y} - box.lo.y, double{box.hi.z} - box.lo.z});
     return std::isfinite(side) && side > 0 ? side / kCellsAcross : 0;
 }
 

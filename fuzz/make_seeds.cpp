@@ -23,14 +23,16 @@ namespace {
 void put(const fs::path& path, const std::vector<uint8_t>& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // The valid image and, beside it, the image cut in half and one with a byte flipped mid-way.
 void withDamage(const fs::path& dir, const std::string& name, std::vector<uint8_t> bytes) {
     put(dir / name, bytes);
     if (bytes.size() < 4) return;
-    put(dir / ("cut_" + name), std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
+    put(dir / ("cut_" + name),
+        std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2));
     bytes[bytes.size() / 3] ^= 0xFF;
     put(dir / ("flipped_" + name), bytes);
 }
@@ -52,8 +54,13 @@ int main(int argc, char** argv) {
     }
     {
         std::vector<uint8_t> bytes;
-        orv::LanguageFile small{"Deutsch", {"&Datei", "\xC3\x96" "ffnen", "", "\xF0\x9F\x92\x8D"}};
-        if (orv::languageFileBytes(small, bytes)) withDamage(out / "language_file", "small.str", bytes);
+        orv::LanguageFile small{"Deutsch",
+                                {"&Datei",
+                                 "\xC3\x96"
+                                 "ffnen",
+                                 "", "\xF0\x9F\x92\x8D"}};
+        if (orv::languageFileBytes(small, bytes))
+            withDamage(out / "language_file", "small.str", bytes);
         // The whole table once: a file that covers the menu and the strings.
         if (orv::languageFileBytes(orv::builtInLanguage("English"), bytes))
             put(out / "language_file" / "builtin.str", bytes);

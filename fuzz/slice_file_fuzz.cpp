@@ -13,9 +13,7 @@ namespace {
 class CountingMesh final : public orv::MeshWriter {
   public:
     void begin() override {}
-    void triangle(const orv::Point3&, const orv::Point3&, const orv::Point3&) override {
-        ++count;
-    }
+    void triangle(const orv::Point3&, const orv::Point3&, const orv::Point3&) override { ++count; }
     void end() override {}
     size_t count = 0;
 };

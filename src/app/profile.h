@@ -16,7 +16,7 @@ namespace orv {
 
 // One group of text values by key.
 class ProfileValues {
-public:
+  public:
     virtual ~ProfileValues() = default;
     virtual std::optional<std::string> get(std::string_view key) const = 0;
     virtual void set(std::string_view key, const std::string& value) = 0;

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MapProfile final : public ProfileValues {
-public:
+  public:
     std::map<std::string, std::string, std::less<>> values;
     std::optional<std::string> get(std::string_view key) const override {
         auto it = values.find(key);
@@ -27,12 +27,16 @@ public:
 };
 
 class ProfileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("orv_profile_" + std::to_string(::getpid()));
         fs::create_directories(dir / "sub");
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(languageFileBytes({"Deutsch", {"&Datei", "\xC3\x96" "ffnen"}}, bytes));
+        ASSERT_TRUE(languageFileBytes({"Deutsch",
+                                       {"&Datei",
+                                        "\xC3\x96"
+                                        "ffnen"}},
+                                      bytes));
         write(dir / "deutsch.str", bytes);
         write(dir / "sub" / "nested.str", bytes);
         write(dir / "cut.str", {bytes.begin(), bytes.begin() + 40});
@@ -75,9 +79,15 @@ TEST_F(ProfileTest, LanguageNamesFromTheProfileAreNotTrusted) {
         size_t texts;
     };
     const Case cases[] = {
-        {"deutsch.str", true, 2},   {"cut.str", true, 0},        {"foreign.str", false, 0},
-        {"missing.str", false, 0},  {"sub/nested.str", false, 0}, {"../deutsch.str", false, 0},
-        {"sub\\nested.str", false, 0}, {"..", false, 0},          {"", false, 0},
+        {"deutsch.str", true, 2},
+        {"cut.str", true, 0},
+        {"foreign.str", false, 0},
+        {"missing.str", false, 0},
+        {"sub/nested.str", false, 0},
+        {"../deutsch.str", false, 0},
+        {"sub\\nested.str", false, 0},
+        {"..", false, 0},
+        {"", false, 0},
         {(dir / "deutsch.str").string(), false, 0},
     };
     for (const Case& c : cases) {
@@ -89,7 +99,9 @@ TEST_F(ProfileTest, LanguageNamesFromTheProfileAreNotTrusted) {
         loadProfile(values, dir, s);
         EXPECT_EQ(s.language.has_value(), c.used);
         EXPECT_EQ(s.languageFile, c.used ? c.name : "");
-        if (c.used) EXPECT_EQ(s.language->texts.size(), c.texts);
+        if (c.used) {
+            EXPECT_EQ(s.language->texts.size(), c.texts);
+        }
     }
 }
 
@@ -99,9 +111,15 @@ TEST(ProfileColour, OnlyNumbersAreColours) {
         std::optional<uint32_t> colour;
     };
     const Case cases[] = {
-        {"255", 255u},        {" 65280 ", 65280u},     {"4278190335", 0xFFu},  // alpha dropped
-        {"0", 0u},            {"", std::nullopt},      {"-1", std::nullopt},
-        {"abc", std::nullopt}, {"12abc", std::nullopt}, {"99999999999", std::nullopt},
+        {"255", 255u},
+        {" 65280 ", 65280u},
+        {"4278190335", 0xFFu},  // alpha dropped
+        {"0", 0u},
+        {"", std::nullopt},
+        {"-1", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"99999999999", std::nullopt},
         {"0x00FF00", std::nullopt},
     };
     for (const Case& c : cases) {

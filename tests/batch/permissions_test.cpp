@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using test::CommandResult;
 
 class Permissions : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ORV_SKIP_UNLESS_NORMAL_USER();
         dir = fs::temp_directory_path() / ("orv_permissions_" + std::to_string(::getpid()));
@@ -37,8 +37,8 @@ protected:
         fs::remove_all(dir, ec);
     }
     CommandResult exportTo(const fs::path& out) {
-        return test::runAsNormalUser(std::string(ORV_BATCH) + " export '" + (dir / "ring.ovd").string() +
-                                     "' '" + out.string() + "'");
+        return test::runAsNormalUser(std::string(ORV_BATCH) + " export '" +
+                                     (dir / "ring.ovd").string() + "' '" + out.string() + "'");
     }
     fs::path dir;
 };

@@ -23,8 +23,8 @@ namespace orv::test {
 inline const std::optional<std::string>& normalUserPrefix() {
     static const std::optional<std::string> prefix = []() -> std::optional<std::string> {
         if (::geteuid() != 0) return std::string();
-        for (const char* p : {"setpriv --reuid=nobody --regid=nogroup --clear-groups",
-                              "runuser -u nobody --"}) {
+        for (const char* p :
+             {"setpriv --reuid=nobody --regid=nogroup --clear-groups", "runuser -u nobody --"}) {
             // The user must really have changed: a wrapper that runs as root would make every
             // permission test pass for the wrong reason.
             if (commandOutput(std::string(p) + " id -u") == "65534\n") return std::string(p) + " ";
@@ -59,8 +59,8 @@ inline CommandResult runAsNormalUser(const std::string& command) {
 
 }  // namespace orv::test
 
-#define ORV_SKIP_UNLESS_NORMAL_USER()                                                          \
-    do {                                                                                       \
-        if (!::orv::test::normalUserPrefix())                                                  \
-            GTEST_SKIP() << "running as root and cannot run commands as an ordinary user";    \
+#define ORV_SKIP_UNLESS_NORMAL_USER()                                                      \
+    do {                                                                                   \
+        if (!::orv::test::normalUserPrefix())                                              \
+            GTEST_SKIP() << "running as root and cannot run commands as an ordinary user"; \
     } while (0)
