@@ -33,7 +33,8 @@ struct ProfileSettings {
 // Reads the profile over `settings`: values that are missing or not a colour leave what was
 // there. The language file named in the profile is read from `programDirectory`; a name that
 // is not a plain file name, or a file that cannot be read or is foreign, is passed over (the
-// built-in texts stay and the name is forgotten).
+// built-in texts stay and the name is forgotten). Texts beyond the built-in table's are not
+// read, so a huge file costs no more memory than a complete one.
 void loadProfile(const ProfileValues& values, const std::filesystem::path& programDirectory,
                  ProfileSettings& settings);
 void saveProfile(const ProfileSettings& settings, ProfileValues& values);

@@ -105,6 +105,20 @@ TEST_F(ProfileTest, LanguageNamesFromTheProfileAreNotTrusted) {
     }
 }
 
+// Every text is at least two bytes in the file but a whole string in memory: only as many as
+// the table can use are read.
+TEST_F(ProfileTest, TextsBeyondTheTableAreNotRead) {
+    std::vector<uint8_t> bytes(kLanguageMagic.begin(), kLanguageMagic.end());
+    bytes.resize(bytes.size() + 2 * 400000, 0);  // the name and 399999 empty texts
+    write(dir / "long.str", bytes);
+    MapProfile values;
+    values.values["LanguageStrings"] = "long.str";
+    ProfileSettings s;
+    loadProfile(values, dir, s);
+    ASSERT_TRUE(s.language);
+    EXPECT_EQ(s.language->texts.size(), builtInTextCount());
+}
+
 TEST(ProfileColour, OnlyNumbersAreColours) {
     struct Case {
         const char* text;
