@@ -286,7 +286,10 @@ struct Runner {
     std::string resolveCommand(const ScriptWord& w, int& id) {
         const std::string& t = w.text;
         if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
-            id = std::stoi(t);
+            // Too many digits for a number is no command, not a reason to stop the program.
+            auto n = parseInteger(t);
+            if (!n) return "no command numbered " + t;
+            id = *n;
             return {};
         }
         std::vector<int> found = findCommandsByText(mainMenu(), t);
@@ -388,7 +391,12 @@ int runScript(const fs::path& script, const ScriptOptions& options, Document& do
         err << script.string() << ": " << uiText(msg::kCannotOpen) << "\n";
         return 1;
     }
-    Runner run(doc, script.parent_path(), err);
+    return runScript(in, script.string(), script.parent_path(), options, doc, out, err);
+}
+
+int runScript(std::istream& in, const std::string& name, const fs::path& base,
+              const ScriptOptions& options, Document& doc, std::ostream& out, std::ostream& err) {
+    Runner run(doc, base, err);
     if (!options.open.empty()) {
         FileStatus s = openDesign(doc, options.open);
         if (s != FileStatus::Ok) {
@@ -401,7 +409,7 @@ int runScript(const fs::path& script, const ScriptOptions& options, Document& do
     std::vector<ScriptWord> words;
     while (std::getline(in, text)) {
         ++number;
-        std::string where = script.string() + ":" + std::to_string(number);
+        std::string where = name + ":" + std::to_string(number);
         std::string error;
         if (!splitScriptLine(text, words, error)) {
             err << where << ": " << error << "\n";
@@ -422,7 +430,7 @@ int runScript(const fs::path& script, const ScriptOptions& options, Document& do
     if (!options.save.empty()) {
         run.files.replace(options.save, designBytes(doc.objects()), true);
     }
-    if (!run.files.commit(err)) return 1;
+    if (options.writeFiles && !run.files.commit(err)) return 1;
     (void)out;
     return 0;
 }

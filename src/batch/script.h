@@ -11,6 +11,9 @@ class Document;
 struct ScriptOptions {
     std::filesystem::path open;  // design to open before the first line
     std::filesystem::path save;  // where to save the design after the last line
+    // False: the lines run as usual but what they would write is dropped at the end, so a
+    // script can be tried out (or fed arbitrary text) without touching any file.
+    bool writeFiles = true;
 };
 
 // Runs a command script against one document, exactly as the desktop runs the same
@@ -18,6 +21,10 @@ struct ScriptOptions {
 // status 1; files written by the script's lines are replaced only when every line succeeded.
 int runScript(const std::filesystem::path& script, const ScriptOptions& options, Document& doc,
               std::ostream& out, std::ostream& err);
+// The same for script text already in hand: `name` starts every message and relative paths
+// in the lines are taken from `base`.
+int runScript(std::istream& script, const std::string& name, const std::filesystem::path& base,
+              const ScriptOptions& options, Document& doc, std::ostream& out, std::ostream& err);
 
 // Splits a script line into words: double quotes group spaces, and a word of the form
 // label=value may quote either side ("No. of CV's"=8). A '#' outside quotes ends the line.

@@ -1,46 +1,51 @@
 #include "gui/app_context.h"
 #include "app/command_table.h"
 
+#include "app/profile.h"
+
 namespace orv::gui {
 
+namespace {
+
+// The "Config" group of the desktop's INI profile.
+class IniProfile final : public ProfileValues {
+public:
+    explicit IniProfile(QSettings& settings) : settings_(settings) { settings_.beginGroup("Config"); }
+    ~IniProfile() override { settings_.endGroup(); }
+    std::optional<std::string> get(std::string_view key) const override {
+        const QString k = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        if (!settings_.contains(k)) return std::nullopt;
+        return settings_.value(k).toString().toStdString();
+    }
+    void set(std::string_view key, const std::string& value) override {
+        settings_.setValue(QString::fromUtf8(key.data(), qsizetype(key.size())),
+                           QString::fromStdString(value));
+    }
+
+private:
+    QSettings& settings_;
+};
+
+}  // namespace
+
 void AppContext::loadSettings() {
-    settings.beginGroup("Config");
-    languageFile = settings.value("LanguageStrings").toString().toStdString();
-    for (size_t k = 0; k < kColourKeys.size(); ++k) {
-        QString key = QString::fromUtf8(kColourKeys[k].data(), int(kColourKeys[k].size()));
-        if (settings.contains(key)) display.colours.*kColourFields[k] = settings.value(key).toUInt() & 0xFFFFFF;
+    ProfileSettings profile{display.colours, layers, languageFile, language};
+    {
+        IniProfile values(settings);
+        loadProfile(values, programDirectory, profile);
     }
-    for (int i = 0; i < kLayerCount; ++i) {
-        QString name = QString::fromStdString(layerNameKey(i));
-        QString colour = QString::fromStdString(layerColourKey(i));
-        if (settings.contains(name)) layers.at(i).name = settings.value(name).toString().toStdString();
-        if (settings.contains(colour)) layers.at(i).colour = settings.value(colour).toUInt() & 0xFFFFFF;
-    }
-    settings.endGroup();
-    language.reset();
-    if (!languageFile.empty()) {
-        LanguageFile f;
-        // An unreadable or foreign file is passed over: the built-in texts stay.
-        if (loadLanguageFile(programDirectory, languageFile, f) == FileStatus::Ok) {
-            language = std::move(f);
-        } else {
-            languageFile.clear();
-        }
-    }
+    display.colours = profile.colours;
+    layers = std::move(profile.layers);
+    languageFile = std::move(profile.languageFile);
+    language = std::move(profile.language);
     strings = buildStringTable(languageInUse());
 }
 
 void AppContext::saveSettings() {
-    settings.beginGroup("Config");
-    settings.setValue("LanguageStrings", QString::fromStdString(languageFile));
-    for (size_t k = 0; k < kColourKeys.size(); ++k)
-        settings.setValue(QString::fromUtf8(kColourKeys[k].data(), int(kColourKeys[k].size())),
-                          display.colours.*kColourFields[k]);
-    for (int i = 0; i < kLayerCount; ++i) {
-        settings.setValue(QString::fromStdString(layerNameKey(i)), QString::fromStdString(layers.at(i).name));
-        settings.setValue(QString::fromStdString(layerColourKey(i)), layers.at(i).colour);
+    {
+        IniProfile values(settings);
+        saveProfile(ProfileSettings{display.colours, layers, languageFile, language}, values);
     }
-    settings.endGroup();
     settings.sync();
 }
 

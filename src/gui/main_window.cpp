@@ -546,7 +546,7 @@ void MainWindow::chooseLanguage() {
         if (!ok) return;
         const LanguageChoice& c = choices[static_cast<size_t>(names.indexOf(chosen))];
         LanguageFile f;
-        FileStatus s = loadLanguageFile(app_.programDirectory, c.fileName, f);
+        FileStatus s = loadLanguageFile(app_.programDirectory, c.fileName, f, builtInTextCount());
         if (s != FileStatus::Ok) {
             QMessageBox::warning(this, "Choose Language", QString::fromUtf8(uiText(messageId(s)).data()));
             return;

@@ -90,6 +90,7 @@ TEST_F(Script, BadLinesStopWithTheirLineNumberAndWriteNothing) {
         const char* message;
     } cases[] = {
         {"command 9999", "no command 9999"},
+        {"command 99999999999999999999", "no command numbered 99999999999999999999"},
         {"command \"Frobnicate\"", "no command named"},
         {"command \"Extend\"", "ambiguous"},
         {"command 7021 Colour=red", "has no \"Colour\""},
@@ -354,6 +355,24 @@ TEST_F(Script, OpenInsertExportAndMissingScript) {
     std::ostringstream out, e;
     EXPECT_EQ(runBatch({"script", (dir / "none.ovs").string()}, BatchEnvironment{dir}, out, e), 1);
     EXPECT_NE(e.str().find("Cannot open file!"), std::string::npos);
+}
+
+// A script run that writes nothing: every line runs and reports as usual, but neither the
+// lines' saves nor the final save reach the disk.
+TEST_F(Script, RunWithoutWritingFilesTouchesNothing) {
+    std::istringstream text("command 7020\nsave first.ovd\nexport first.stl\n");
+    ScriptOptions options;
+    options.save = dir / "final.ovd";
+    options.writeFiles = false;
+    Document doc;
+    std::ostringstream out, e;
+    EXPECT_EQ(runScript(text, "text", dir, options, doc, out, e), 0) << e.str();
+    EXPECT_EQ(doc.objects().size(), 1u);
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    std::istringstream bad("command 7020\njump\n");
+    EXPECT_EQ(runScript(bad, "text", dir, options, doc, out, e), 1);
+    EXPECT_NE(e.str().find("text:2: unknown action"), std::string::npos) << e.str();
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+// Feeds arbitrary bytes to the language-file reader and builds the menu and the string table
+// from what it read, as the desktop does at start. What was read must survive being written
+// and read again.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <vector>
+
+#include "base/language.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    orv::LanguageFile language;
+    if (orv::parseLanguageFile(std::span<const uint8_t>(data, size), language) !=
+        orv::FileStatus::Ok)
+        return 0;
+    (void)orv::buildLanguageMenu(&language);
+    (void)orv::buildStringTable(&language);
+
+    std::vector<uint8_t> bytes;
+    if (!orv::languageFileBytes(language, bytes)) std::abort();
+    orv::LanguageFile again;
+    if (orv::parseLanguageFile(bytes, again) != orv::FileStatus::Ok) std::abort();
+    if (again.name != language.name || again.texts != language.texts) std::abort();
+    return 0;
+}
