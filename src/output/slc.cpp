@@ -438,14 +438,6 @@ class SlabBuilder {
     }
 
   private:
-    Point3 place(float x, float y, float level) const {
-        x *= scale_;
-        y *= scale_;
-        level *= scale_;
-        if (frame_ == SliceFrame::AcrossX) return {-level, y, x};
-        return {x, y, level};
-    }
-
     // A ring point in millimetres, rounded as facet files round it; z is unused.
     Point3 onGrid(const SlcPoint& p) const {
         return {roundToGrid(p.x * scale_), roundToGrid(p.y * scale_), 0};
@@ -481,14 +473,16 @@ class SlabBuilder {
         for (size_t i = 0; i < n; ++i) {
             const SlcPoint& a = r.points[i];
             const SlcPoint& b = r.points[(i + 1) % n];
-            const Point3 ab = place(a.x, a.y, bottom), bb = place(b.x, b.y, bottom);
-            const Point3 at = place(a.x, a.y, top), bt = place(b.x, b.y, top);
+            // On the grid the caps use, so that every writer sees the edges they share.
+            const Point3 ag = onGrid(a), bg = onGrid(b);
+            const Point3 ab = at(ag, bottom), bb = at(bg, bottom);
+            const Point3 aTop = at(ag, top), bTop = at(bg, top);
             if (flip) {
-                w_.triangle(ab, at, bb);
-                w_.triangle(bb, at, bt);
+                w_.triangle(ab, aTop, bb);
+                w_.triangle(bb, aTop, bTop);
             } else {
-                w_.triangle(ab, bb, at);
-                w_.triangle(bb, bt, at);
+                w_.triangle(ab, bb, aTop);
+                w_.triangle(bb, bTop, aTop);
             }
         }
     }
