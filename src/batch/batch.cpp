@@ -211,11 +211,24 @@ int cmdScript(const Invocation& inv) {
     return runScript(rest[0], options, doc, inv.out, inv.err);
 }
 
+// --threads N: how many threads compute slices (all cores unless given).
+bool threadsOption(const Invocation& inv, const std::string& text, int& out) {
+    auto n = parseInteger(text);
+    if (!n || *n < 1) {
+        inv.err << "--threads wants a number of threads, 1 or more, not \"" << text << "\"\n";
+        return false;
+    }
+    out = *n;
+    return true;
+}
+
 int cmdEstimate(const Invocation& inv) {
-    const char* usageText = "usage: orivanta-batch estimate IN [--gravity G] [--json]\n";
+    const char* usageText =
+        "usage: orivanta-batch estimate IN [--gravity G] [--json] [--threads N]\n";
     std::vector<std::string> files;
     double gravity = kSpecificGravities[0].value;
     bool json = false;
+    int threads = 0;
     for (size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
         if (a == "--json") {
@@ -228,6 +241,12 @@ int cmdEstimate(const Invocation& inv) {
                 return 2;
             }
             gravity = *g;
+        } else if (a == "--threads") {
+            if (i + 1 >= inv.args.size()) {
+                inv.err << a << " needs a value\n" << usageText;
+                return 2;
+            }
+            if (!threadsOption(inv, inv.args[++i], threads)) return 2;
         } else if (a.rfind("--", 0) == 0) {
             inv.err << "unknown option " << a << "\n" << usageText;
             return 2;
@@ -243,6 +262,7 @@ int cmdEstimate(const Invocation& inv) {
     if (!openForBatch(doc, files[0], inv.err)) return 1;
     EstimateOptions options;
     options.centre = true;
+    options.threads = threads;
     TerminalProgress progress;
     progress.start(estimateProgressText(estimatemsg::kVolume));
     const SolidEstimate e = estimateSolid(doc.objects(), options, &progress);
@@ -289,7 +309,7 @@ bool lengthOption(const Invocation& inv, const std::string& name, const std::str
 int cmdSlice(const Invocation& inv) {
     static constexpr const char* kUsage =
         "usage: orivanta-batch slice IN OUT.slc [--thickness MM] [--unit mm|inch] [--xy MM]\n"
-        "                             [--auto-xy] [--auto-z] [--stl ascii|binary]\n";
+        "                             [--auto-xy] [--auto-z] [--stl ascii|binary] [--threads N]\n";
     SliceSettings defaults;
     SliceJob job;
     job.thickness = defaults.thicknessMm();
@@ -298,7 +318,8 @@ int cmdSlice(const Invocation& inv) {
     std::vector<std::string> files;
     for (size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
-        const bool valued = a == "--thickness" || a == "--xy" || a == "--unit" || a == "--stl";
+        const bool valued = a == "--thickness" || a == "--xy" || a == "--unit" || a == "--stl" ||
+                            a == "--threads";
         if (valued && i + 1 >= inv.args.size()) {
             inv.err << a << " needs a value\n" << kUsage;
             return 2;
@@ -321,6 +342,8 @@ int cmdSlice(const Invocation& inv) {
                 return 2;
             }
             stl = f == "ascii" ? SliceMeshFormat::StlAscii : SliceMeshFormat::StlBinary;
+        } else if (a == "--threads") {
+            if (!threadsOption(inv, inv.args[++i], job.threads)) return 2;
         } else if (a == "--auto-xy") {
             job.autoXyOffset = true;
         } else if (a == "--auto-z") {
@@ -402,13 +425,13 @@ const std::vector<BatchCommand>& batchCommands() {
          "                             --ascii), .ovd (design), .ovv (viewer file)",
          cmdExport},
         {"estimate",
-         "estimate IN [--gravity G] [--json]\n"
+         "estimate IN [--gravity G] [--json] [--threads N]\n"
          "                             volume (mm3), weight (g; specific gravity G, default\n"
          "                             19.3) and centre of gravity of IN's solid",
          cmdEstimate},
         {"slice",
          "slice IN OUT.slc [--thickness MM] [--unit mm|inch] [--xy MM] [--auto-xy] [--auto-z]\n"
-         "          [--stl ascii|binary]\n"
+         "          [--stl ascii|binary] [--threads N]\n"
          "                             cut IN into slices (lengths in millimetres; --stl also\n"
          "                             writes OUT.stl from the slices)",
          cmdSlice},

@@ -70,6 +70,8 @@ struct EstimateOptions {
     bool centre = false;
     // Which objects take part (shown ones on visible layers by default).
     ScanOptions scan{};
+    // Threads that sample slices (0: every core). The sums are the same for any number.
+    int threads = 0;
 };
 
 struct SolidEstimate {

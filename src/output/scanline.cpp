@@ -1,6 +1,7 @@
 #include "output/scanline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -54,7 +55,7 @@ Matrix4 ScanFrame::composite() const {
 
 namespace {
 
-int gEvaluations = 0;
+std::atomic<int> gEvaluations = 0;
 
 // Frame coordinates closer than this along the slice axis make an edge that is not stepped;
 // a facet whose whole slice extent is below it lies in a slice plane.
