@@ -119,8 +119,14 @@ struct Node {
     bool evenOdd = false;
     int first = 0, last = -1;  // slice range, inclusive
     std::vector<int> children;
-    // Union: the children that have rows in the current slice.
+    // Union: the children that have rows in the current slice; subtraction: such tools. Kept
+    // sorted by first row, so that a row meets only the children whose rows span it (those
+    // in `spanning`, admitted from `live` as the rows advance): a row costs what lies on
+    // it, not what the slice holds.
     std::vector<int> live;
+    size_t nextLive = 0;
+    std::vector<int> spanning;
+    int cursorRow = std::numeric_limits<int>::min();
     // Leaf data: all facets, sorted by first slice, and the scan state of the current slice.
     std::vector<ScanFacet> facets;
     size_t nextFacet = 0;
@@ -445,11 +451,14 @@ struct SolidEvaluator::Impl {
             return lo <= hi;
         };
         int lo = 0, hi = -1;
+        node.live.clear();
         if (node.kind == Kind::Subtract) {
             rowsOf(node.children.front(), node.rowLo, node.rowHi);
+            for (size_t i = 1; i < node.children.size(); ++i)
+                if (rowsOf(node.children[i], lo, hi)) node.live.push_back(node.children[i]);
+            sortLive(node);
         } else if (node.kind == Kind::Union) {
             bool any = false;
-            node.live.clear();
             for (int c : node.children) {
                 if (!rowsOf(c, lo, hi)) continue;
                 node.live.push_back(c);
@@ -457,6 +466,7 @@ struct SolidEvaluator::Impl {
                 node.rowHi = any ? std::max(node.rowHi, hi) : hi;
                 any = true;
             }
+            sortLive(node);
         } else {  // intersection: rows that every child has
             node.rowLo = std::numeric_limits<int>::min();
             node.rowHi = std::numeric_limits<int>::max();
@@ -470,6 +480,34 @@ struct SolidEvaluator::Impl {
                 node.rowHi = std::min(node.rowHi, hi);
             }
         }
+    }
+
+    // Orders the live children by first row (stable, so ties keep the children's order) and
+    // starts the walk over the rows afresh.
+    void sortLive(Node& node) {
+        std::stable_sort(node.live.begin(), node.live.end(), [&](int a, int b) {
+            return nodes[static_cast<size_t>(a)].rowLo < nodes[static_cast<size_t>(b)].rowLo;
+        });
+        node.nextLive = 0;
+        node.spanning.clear();
+        node.cursorRow = std::numeric_limits<int>::min();
+    }
+
+    // The live children whose rows include `row`. Rows usually come in increasing order and
+    // each child enters and leaves the list once per slice; a row below the last one asked
+    // for starts the walk again.
+    const std::vector<int>& spanningChildren(Node& node, int row) {
+        if (row < node.cursorRow) {
+            node.nextLive = 0;
+            node.spanning.clear();
+        }
+        node.cursorRow = row;
+        while (node.nextLive < node.live.size() &&
+               nodes[static_cast<size_t>(node.live[node.nextLive])].rowLo <= row)
+            node.spanning.push_back(node.live[node.nextLive++]);
+        std::erase_if(node.spanning,
+                      [&](int c) { return nodes[static_cast<size_t>(c)].rowHi < row; });
+        return node.spanning;
     }
 
     void advanceLeaf(Node& node, int s) {
@@ -561,7 +599,7 @@ struct SolidEvaluator::Impl {
                 break;
             case Kind::Union: {
                 node.work.clear();
-                for (int c : node.live) {
+                for (int c : spanningChildren(node, row)) {
                     auto part = rowIntervals(c, row);
                     node.work.insert(node.work.end(), part.begin(), part.end());
                 }
@@ -581,8 +619,9 @@ struct SolidEvaluator::Impl {
             case Kind::Subtract: {
                 auto first = rowIntervals(node.children.front(), row);
                 node.out.assign(first.begin(), first.end());
-                for (size_t i = 1; i < node.children.size() && !node.out.empty(); ++i) {
-                    auto part = rowIntervals(node.children[i], row);
+                const std::vector<int>& tools = spanningChildren(node, row);
+                for (size_t i = 0; i < tools.size() && !node.out.empty(); ++i) {
+                    auto part = rowIntervals(tools[i], row);
                     subtract(node.out, part, node.work);
                     node.out.swap(node.work);
                 }
