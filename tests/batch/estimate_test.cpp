@@ -62,6 +62,16 @@ TEST_F(Estimates, PrintsVolumeWeightAndCentre) {
     EXPECT_EQ(err, "");
 }
 
+// Any thread count prints the same figures to the last digit.
+TEST_F(Estimates, ThreadsDoNotChangeTheFigures) {
+    ASSERT_EQ(batch({"estimate", cubes.string(), "--json", "--threads", "1"}), 0) << err;
+    const std::string one = out;
+    for (const char* n : {"2", "3"}) {
+        ASSERT_EQ(batch({"estimate", cubes.string(), "--threads", n, "--json"}), 0) << err;
+        EXPECT_EQ(out, one) << n << " threads";
+    }
+}
+
 TEST_F(Estimates, JsonWithAChosenGravity) {
     ASSERT_EQ(batch({"estimate", "--gravity", "10.5", cubes.string(), "--json"}), 0) << err;
     std::smatch m;
@@ -90,6 +100,9 @@ TEST_F(Estimates, RefusesWhatItCannotEstimate) {
         {{"estimate", cubes.string(), "--gravity", "gold"}, 2, "--gravity needs"},
         {{"estimate", cubes.string(), "--gravity", "-3"}, 2, "--gravity needs"},
         {{"estimate", cubes.string(), "--fast"}, 2, "unknown option --fast"},
+        {{"estimate", cubes.string(), "--threads"}, 2, "--threads needs a value"},
+        {{"estimate", cubes.string(), "--threads", "0"}, 2, "1 or more, not \"0\""},
+        {{"estimate", cubes.string(), "--threads", "two"}, 2, "1 or more, not \"two\""},
         {{"estimate", (dir / "missing.ovd").string()}, 1, "Cannot open file!"},
         {{"estimate", onlyCurves.string()}, 1, "no solid to estimate"},
     };
