@@ -824,7 +824,7 @@ std::string SolidEvaluator::describe() const {
 
 namespace {
 
-BoundingBox solidBox(const ModelObject& o) {
+BoundingBox solidBox(const ModelObject& o, const Matrix4& m) {
     switch (o.classNumber()) {
         case kClassCurve:
         case kClassTLine:
@@ -835,24 +835,29 @@ BoundingBox solidBox(const ModelObject& o) {
             BoundingBox box;
             for (size_t i = 0; i < b.children.size(); ++i) {
                 if (b.operation == kSubtract && i > 0) break;
-                if (b.children[i].visible()) box.grow(solidBox(b.children[i]));
+                if (b.children[i].visible()) box.grow(solidBox(b.children[i], m));
             }
             return box;
         }
         default:
-            return o.boundingBox(Matrix4::identity());
+            return o.boundingBox(m);
     }
 }
 
 }  // namespace
 
 BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options) {
+    return solidBoundingBox(objects, options, Matrix4::identity());
+}
+
+BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options,
+                             const Matrix4& matrix) {
     BoundingBox box;
     objects.forEach([&](const ModelObject& o) {
         if (options.pickedOnly ? o.state != objstate::kPicked : !o.visible()) return;
         if (o.layer < 0 || o.layer >= kLayerCount) return;
         if (!options.layerOn[static_cast<size_t>(o.layer)]) return;
-        box.grow(solidBox(o));
+        box.grow(solidBox(o, matrix));
     });
     return box;
 }

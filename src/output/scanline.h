@@ -219,6 +219,9 @@ class SolidEvaluator {
 // subtraction counts with its first operand only (whatever it shows) and a gem instance with
 // the stone it resolves to. Super subtractors count too. Empty when there is none.
 BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options = {});
+// The same extent with every point mapped by `matrix` first (a turned slicing frame).
+BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options,
+                             const Matrix4& matrix);
 // Whether a box can carry a sampling grid: positive (and finite) extent along all three axes.
 bool validSolidBox(const BoundingBox& box);
 

@@ -364,20 +364,6 @@ void ContourTracer::finish() {
 
 namespace {
 
-bool sliceable(const ModelObject& o, const std::array<bool, kLayerCount>& layerOn) {
-    if (!o.visible() || o.layer < 0 || o.layer >= kLayerCount || !layerOn[o.layer]) return false;
-    switch (o.classNumber()) {
-        case kClassSurface:
-        case kClassFacet:
-        case kClassBlock:
-        case kClassBoolean:
-        case kClassGem:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Model (x, y, z) -> (z, y, -x): slices across the model's X axis, file x along model Z.
 Matrix4 turnAboutY() {
     Matrix4 m = Matrix4::identity();
@@ -395,12 +381,11 @@ Matrix4 frameMatrix(SliceFrame f) {
 }  // namespace
 
 BoundingBox sliceBox(const ObjectList& objects, const SliceJob& job) {
-    BoundingBox box;
-    const Matrix4 m = frameMatrix(job.frame);
-    objects.forEach([&](const ModelObject& o) {
-        if (sliceable(o, job.scan.layerOn)) box.grow(o.boundingBox(m));
-    });
-    return box;
+    // The solid's extent as every solid output takes it: a subtraction reaches only as far as
+    // its first operand, however far its shown tools stick out.
+    ScanOptions options = job.scan;
+    options.pickedOnly = false;
+    return solidBoundingBox(objects, options, frameMatrix(job.frame));
 }
 
 SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::ostream& out,
