@@ -267,6 +267,10 @@ int cmdEstimate(const Invocation& inv) {
     progress.start(estimateProgressText(estimatemsg::kVolume));
     const SolidEstimate e = estimateSolid(doc.objects(), options, &progress);
     progress.finish();
+    if (e.status == SolidEstimate::Status::GridTooLarge) {
+        inv.err << files[0] << ": " << scanGridTooLargeText(e.slices, e.rows, e.runs) << "\n";
+        return 1;
+    }
     if (!e.ok() || !(e.volume > 0.0)) {
         inv.err << files[0] << ": no solid to estimate (nothing shown encloses a volume)\n";
         return 1;
@@ -376,6 +380,10 @@ int cmdSlice(const Invocation& inv) {
         case OutputStatus::NothingToSlice:
             inv.err << files[0]
                     << ": nothing to slice (no shown solid with extent along X, Y and Z)\n";
+            return 1;
+        case OutputStatus::GridTooLarge:
+            inv.err << files[0] << ": " << scanGridTooLargeText(r.grid[0], r.grid[1], r.grid[2])
+                    << "\n";
             return 1;
         default:
             inv.err << slcPath.string() << ": " << uiText(msg::kCannotWrite) << "\n";

@@ -1,5 +1,6 @@
 #include "output/estimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -59,11 +60,16 @@ SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& op
     result.status = SolidEstimate::Status::Ok;
     const double nxd = std::ceil((double{box.hi.x} - box.lo.x) / r);
     const double nyd = std::ceil((double{box.hi.y} - box.lo.y) / r);
-    // A grid beyond what an int counts is no design; refuse it rather than overflow.
-    if (nxd > 1e8 || nyd > 1e8) {
-        result.status = SolidEstimate::Status::NoBox;
+    const double nzd = std::ceil((double{box.hi.z} - box.lo.z) / r);
+    if (!scanGridFits(nyd, nxd, nzd)) {
+        result.status = SolidEstimate::Status::GridTooLarge;
+        // Reported as counts; a grid this size may not fit an int.
+        result.rows = static_cast<int>(std::min(nxd, 2e9));
+        result.slices = static_cast<int>(std::min(nyd, 2e9));
+        result.runs = nzd;
         return result;
     }
+    result.runs = nzd;
     result.rows = static_cast<int>(nxd);
     result.slices = static_cast<int>(nyd);
     if (result.slices < 1 || result.rows < 1) return result;

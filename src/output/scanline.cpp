@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <vector>
 
@@ -868,6 +869,21 @@ bool validSolidBox(const BoundingBox& box) {
         if (!(extent > 0.0f) || !std::isfinite(extent)) return false;
     }
     return true;
+}
+
+bool scanGridFits(double slices, double rows, double runs) {
+    return slices >= 0 && rows >= 0 && runs >= 0 && rows <= kMaxScanRows &&
+           runs <= kMaxScanRows && slices * rows <= kMaxScanLines;
+}
+
+std::string scanGridTooLargeText(double slices, double rows, double runs) {
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "the sampling grid of %.0f slices x %.0f rows x %.0f cells is too large "
+                  "(an object, or one of its control points, probably lies far from the "
+                  "rest of the piece)",
+                  slices, rows, runs);
+    return buf;
 }
 
 int solidEvaluationsInProgress() {

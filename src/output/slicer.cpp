@@ -405,10 +405,9 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     const double nxd = std::ceil((static_cast<double>(box.hi.x) - box.lo.x) / c);
     const double nyd = std::ceil((static_cast<double>(box.hi.y) - box.lo.y) / c);
     const double nzd = std::ceil((static_cast<double>(box.hi.z) - box.lo.z) / t);
-    // A grid the evaluator cannot index: refused rather than wrapped around.
-    constexpr double kMaxCells = 1 << 30;
-    if (nxd > kMaxCells || nyd > kMaxCells || nzd > kMaxCells) {
-        report.status = OutputStatus::BadSettings;
+    report.grid = {nzd, nyd, nxd};
+    if (!scanGridFits(nzd, nyd, nxd)) {
+        report.status = OutputStatus::GridTooLarge;
         return report;
     }
     const int ny = static_cast<int>(nyd), nz = static_cast<int>(nzd);

@@ -104,6 +104,8 @@ struct SliceReport {
     // gap (the terminator is not a layer).
     int layersWritten = 0;
     int64_t vertices = 0;   // contour vertices written, repeats included
+    // Slices, rows and cells along a run of the grid (also when it was GridTooLarge).
+    std::array<double, 3> grid{};
 };
 
 // Slices the shown objects into an SLC image on `out` (which must be seekable: the header is

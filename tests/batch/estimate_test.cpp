@@ -13,6 +13,7 @@
 #include "model/design_file.h"
 #include "model/document.h"
 #include "model/objects.h"
+#include "output/estimate.h"
 #include "output/solids.h"
 
 namespace orv {
@@ -112,6 +113,45 @@ TEST_F(Estimates, RefusesWhatItCannotEstimate) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(out, "");
     }
+}
+
+// One control point of the sample ring typed as 2e6 mm stretches the grid to millions of
+// rows: estimate and slice refuse it at once, saying why, instead of scanning for minutes.
+TEST_F(Estimates, AFarAwayControlPointIsRefusedWithAReason) {
+    Document doc;
+    ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"),
+              FileStatus::Ok);
+    bool moved = false;
+    doc.objects().forEach([&](ModelObject& o) {
+        if (moved || o.classNumber() != kClassSurface) return;
+        auto& s = static_cast<SurfaceObject&>(o);
+        std::vector<Point3> cvs = s.cvs;
+        cvs[0].x = 2e6f;
+        s.setCvs(cvs);
+        moved = true;
+    });
+    ASSERT_TRUE(moved);
+    const fs::path far = dir / "far.ovd";
+    ASSERT_EQ(saveDesign(doc, far), FileStatus::Ok);
+    const std::vector<std::vector<std::string>> runs = {
+        {"estimate", far.string()},
+        {"slice", far.string(), (dir / "far.slc").string()},
+        {"slice", far.string(), (dir / "far.slc").string(), "--thickness", "0.05"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(batch(args), 1);
+        EXPECT_NE(err.find("sampling grid of"), std::string::npos) << err;
+        EXPECT_NE(err.find("far from the rest"), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(fs::exists(dir / "far.slc"));
+    }
+    // The evaluator's own limit, for every output that asks it.
+    EXPECT_EQ(estimateSolid(doc.objects()).status, SolidEstimate::Status::GridTooLarge);
+    EXPECT_TRUE(scanGridFits(5000, 5000, 5000)) << "a 250 mm tray at 0.05 mm";
+    EXPECT_FALSE(scanGridFits(1, kMaxScanRows + 1, 1));
+    EXPECT_FALSE(scanGridFits(1, 1, kMaxScanRows + 1));
+    EXPECT_FALSE(scanGridFits(kMaxScanLines / 1000 + 1, 1000, 1));
 }
 
 // The three commands as a script runs them: results are shown as messages, the weight's
