@@ -84,10 +84,13 @@ SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& op
     const int lastSlice = std::min(result.slices - 1, first->lastSlice());
     const int firstSlice = std::max(0, first->firstSlice());
     const bool centre = options.centre;
+    // Every worker is made before any slice is sampled, so the first tree is still
+    // unadvanced when the others copy it.
+    const SolidEvaluator* prototype = first.get();
     auto makeEvaluator = [&]() -> std::unique_ptr<SolidEvaluator> {
         if (first) return std::move(first);
         auto e = std::make_unique<SolidEvaluator>();
-        e->build(objects, frame, options.scan);
+        e->copyFrom(*prototype);
         return e;
     };
     // Each slice's sums on their own; they are added in slice order, so the totals are the
@@ -99,7 +102,7 @@ SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& op
         out = {};
         if (i < firstSlice || i > lastSlice) return;
         eval->advance(i);
-        for (int j = eval->firstRow(); j <= eval->lastRow(); ++j) {
+        for (int j = eval->firstRow(), last = eval->lastRow(); j <= last; ++j) {
             for (const ScanInterval& iv : eval->intervals(j)) {
                 const double d = double{iv.hi.run} - iv.lo.run;
                 out.length += d;

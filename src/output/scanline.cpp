@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "model/object_list.h"
@@ -129,7 +131,9 @@ struct Node {
     std::vector<int> spanning;
     int cursorRow = std::numeric_limits<int>::min();
     // Leaf data: all facets, sorted by first slice, and the scan state of the current slice.
-    std::vector<ScanFacet> facets;
+    // The facets never change after build; copies of the evaluator share them.
+    std::shared_ptr<const std::vector<ScanFacet>> facetStore;
+    std::span<const ScanFacet> facets;
     size_t nextFacet = 0;
     std::vector<uint32_t> activeFacets;
     std::vector<Segment> segments;
@@ -260,7 +264,11 @@ struct SolidEvaluator::Impl {
             return a.first != b.first ? a.first < b.first : a.id < b.id;
         });
         Node& node = nodes[static_cast<size_t>(n)];
-        node.facets.assign(collected.begin(), collected.end());
+        auto store = std::make_shared<std::vector<ScanFacet>>(std::move(collected));
+        collected = {};
+        collected.reserve(store->size());  // the next leaf is likely alike
+        node.facetStore = store;
+        node.facets = *store;
         node.first = node.facets.front().first;
         int end = node.first;
         for (const ScanFacet& f : node.facets) end = std::max(end, f.end);
@@ -269,7 +277,7 @@ struct SolidEvaluator::Impl {
     }
 
     // A leaf of the triangles that `emit` sends to an exporter placed by `place`. They are
-    // gathered in one array shared by all leaves, which then grows only for the largest.
+    // gathered in one array that the leaf then keeps (shared with copies of the evaluator).
     template <class Emit>
     int leaf(const Matrix4& place, Emit&& emit) {
         const int n = newNode(Kind::Leaf);
@@ -599,8 +607,18 @@ struct SolidEvaluator::Impl {
                 leafRow(node, row);
                 break;
             case Kind::Union: {
+                const std::vector<int>& parts = spanningChildren(node, row);
+                // One part on the row (the usual case away from where parts meet) answers
+                // as it is, unless two of its intervals touch (shells meeting in a leaf).
+                if (parts.size() == 1) {
+                    auto only = rowIntervals(parts.front(), row);
+                    bool apart = true;
+                    for (size_t i = 1; i < only.size() && apart; ++i)
+                        apart = only[i].hi.run < only[i - 1].lo.run;
+                    if (apart) return only;
+                }
                 node.work.clear();
-                for (int c : spanningChildren(node, row)) {
+                for (int c : parts) {
                     auto part = rowIntervals(c, row);
                     node.work.insert(node.work.end(), part.begin(), part.end());
                 }
@@ -716,6 +734,14 @@ struct SolidEvaluator::Impl {
 SolidEvaluator::SolidEvaluator() = default;
 SolidEvaluator::~SolidEvaluator() {
     release();
+}
+
+void SolidEvaluator::copyFrom(const SolidEvaluator& other) {
+    if (&other == this) return;
+    release();
+    if (!other.impl_) return;
+    impl_ = std::make_unique<Impl>(*other.impl_);
+    ++gEvaluations;
 }
 
 bool SolidEvaluator::build(const ObjectList& objects, const ScanFrame& frame,

@@ -176,6 +176,10 @@ class SolidEvaluator {
     // Gathers the objects and builds the tree, releasing any previous one. False, leaving the
     // evaluator empty, when nothing contributes or frame.rowCount < 1.
     bool build(const ObjectList& objects, const ScanFrame& frame, const ScanOptions& options = {});
+    // Takes the same tree in the same state as `other` (releasing its own), then goes its own
+    // way. Much cheaper than building again and no object is read, so threads that each need
+    // an evaluator of one design copy one built tree.
+    void copyFrom(const SolidEvaluator& other);
     // Frees the tree and every pooled record. Harmless when empty.
     void release();
     bool empty() const;

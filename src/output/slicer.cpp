@@ -438,10 +438,13 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
         report.status = OutputStatus::NothingToSlice;
         return report;
     }
+    // Every worker is made before any slice is traced, so the first tree is still
+    // unadvanced when the others copy it.
+    const SolidEvaluator* prototype = &first->evaluator;
     auto makeTracing = [&]() -> std::unique_ptr<Tracing> {
         if (first) return std::move(first);
         auto more = std::make_unique<Tracing>();
-        more->evaluator.build(objects, frame, options);
+        more->evaluator.copyFrom(*prototype);
         return more;
     };
     struct Contours {
@@ -453,7 +456,7 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
         ContourTracer& tracer = w->tracer;
         evaluator.advance(k);
         tracer.clear();
-        for (int r = evaluator.firstRow(); r <= evaluator.lastRow(); ++r) {
+        for (int r = evaluator.firstRow(), last = evaluator.lastRow(); r <= last; ++r) {
             std::span<const ScanInterval> in = evaluator.intervals(r);
             if (in.empty()) continue;
             w->row.clear();
