@@ -260,13 +260,29 @@ struct SolidEvaluator::Impl {
             nodes.pop_back();  // always the newest node
             return -1;
         }
-        std::sort(collected.begin(), collected.end(), [](const ScanFacet& a, const ScanFacet& b) {
-            return a.first != b.first ? a.first < b.first : a.id < b.id;
-        });
+        auto store = std::make_shared<std::vector<ScanFacet>>();
+        int lo = collected.front().first, hi = lo;
+        for (const ScanFacet& f : collected) {
+            lo = std::min(lo, f.first);
+            hi = std::max(hi, f.first);
+        }
+        const size_t range = static_cast<size_t>(int64_t{hi} - lo) + 1;
+        if (range <= 4 * collected.size()) {
+            // Facets arrive in id order, so placing them by first slice, in arrival order,
+            // sorts them as the comparison below would, in linear time.
+            std::vector<uint32_t> at(range + 1, 0);
+            for (const ScanFacet& f : collected) ++at[static_cast<size_t>(f.first - lo) + 1];
+            for (size_t i = 1; i <= range; ++i) at[i] += at[i - 1];
+            store->resize(collected.size());
+            for (const ScanFacet& f : collected) (*store)[at[static_cast<size_t>(f.first - lo)]++] = f;
+        } else {
+            std::sort(collected.begin(), collected.end(),
+                      [](const ScanFacet& a, const ScanFacet& b) {
+                          return a.first != b.first ? a.first < b.first : a.id < b.id;
+                      });
+            store->assign(collected.begin(), collected.end());
+        }
         Node& node = nodes[static_cast<size_t>(n)];
-        auto store = std::make_shared<std::vector<ScanFacet>>(std::move(collected));
-        collected = {};
-        collected.reserve(store->size());  // the next leaf is likely alike
         node.facetStore = store;
         node.facets = *store;
         node.first = node.facets.front().first;
