@@ -305,7 +305,8 @@ SolidEstimate estimateFor(CommandContext& ctx, int what, bool centre) {
 
 // A grid beyond the sampling budget is said, not taken for "no solid".
 CommandOutcome gridRefusal(const SolidEstimate& e) {
-    return {CommandStatus::Failed, "Cannot estimate: " + scanGridTooLargeText(e.slices, e.rows, e.runs)};
+    return {CommandStatus::Failed,
+            "Cannot estimate: " + scanGridTooLargeText(e.slices, e.rows, e.runs)};
 }
 
 CommandOutcome volumeCommand(CommandContext& ctx) {

@@ -76,9 +76,9 @@ struct EstimateOptions {
 
 struct SolidEstimate {
     enum class Status {
-        Ok,         // volume (and centre) computed; the volume may be 0
-        NoBox,      // nothing shown with a positive extent along all three axes
-        Cancelled,  // the user stopped it
+        Ok,            // volume (and centre) computed; the volume may be 0
+        NoBox,         // nothing shown with a positive extent along all three axes
+        Cancelled,     // the user stopped it
         GridTooLarge,  // the grid is beyond the sampling budget (see kMaxScanLines)
     };
     Status status = Status::NoBox;

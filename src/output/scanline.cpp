@@ -274,7 +274,8 @@ struct SolidEvaluator::Impl {
             for (const ScanFacet& f : collected) ++at[static_cast<size_t>(f.first - lo) + 1];
             for (size_t i = 1; i <= range; ++i) at[i] += at[i - 1];
             store->resize(collected.size());
-            for (const ScanFacet& f : collected) (*store)[at[static_cast<size_t>(f.first - lo)]++] = f;
+            for (const ScanFacet& f : collected)
+                (*store)[at[static_cast<size_t>(f.first - lo)]++] = f;
         } else {
             std::sort(collected.begin(), collected.end(),
                       [](const ScanFacet& a, const ScanFacet& b) {
@@ -914,8 +915,8 @@ bool validSolidBox(const BoundingBox& box) {
 }
 
 bool scanGridFits(double slices, double rows, double runs) {
-    return slices >= 0 && rows >= 0 && runs >= 0 && rows <= kMaxScanRows &&
-           runs <= kMaxScanRows && slices * rows <= kMaxScanLines;
+    return slices >= 0 && rows >= 0 && runs >= 0 && rows <= kMaxScanRows && runs <= kMaxScanRows &&
+           slices * rows <= kMaxScanLines;
 }
 
 std::string scanGridTooLargeText(double slices, double rows, double runs) {

@@ -323,7 +323,8 @@ bool untangle(std::span<const SlcPoint> ring, double area,
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
     auto lowY = [&](size_t i) { return std::min(ring[i].y, ring[(i + 1) % n].y); };
     auto highY = [&](size_t i) { return std::max(ring[i].y, ring[(i + 1) % n].y); };
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return lowY(a) < lowY(b); });
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return lowY(a) < lowY(b); });
     int id = 0;
     for (size_t a = 0; a < n; ++a) {
         const size_t i = order[a];
@@ -332,8 +333,9 @@ bool untangle(std::span<const SlcPoint> ring, double area,
             if ((i + 1) % n == j || (j + 1) % n == i) continue;  // neighbours share a vertex
             double t, u;
             if (!crossing(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n], t, u)) continue;
-            const SlcPoint at{static_cast<float>(ring[i].x + t * (double{ring[(i + 1) % n].x} - ring[i].x)),
-                              static_cast<float>(ring[i].y + t * (double{ring[(i + 1) % n].y} - ring[i].y))};
+            const SlcPoint at{
+                static_cast<float>(ring[i].x + t * (double{ring[(i + 1) % n].x} - ring[i].x)),
+                static_cast<float>(ring[i].y + t * (double{ring[(i + 1) % n].y} - ring[i].y))};
             cuts.push_back({i, t, id, at});
             cuts.push_back({j, u, id, at});
             ++id;

@@ -68,9 +68,7 @@ bool forEachSliceOrdered(int count, int threads, MakeWorker&& makeWorker, Comput
       public:
         Adapter(Worker w, ComputeFn& c, std::vector<Result>& r)
             : worker_(std::move(w)), compute_(c), results_(r) {}
-        void compute(int slice, size_t slot) override {
-            compute_(worker_, slice, results_[slot]);
-        }
+        void compute(int slice, size_t slot) override { compute_(worker_, slice, results_[slot]); }
 
       private:
         Worker worker_;

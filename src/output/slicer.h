@@ -99,11 +99,11 @@ BoundingBox sliceBox(const ObjectList& objects, const SliceJob& job);
 
 struct SliceReport {
     OutputStatus status = OutputStatus::Ok;
-    int slices = 0;         // slice planes visited
+    int slices = 0;  // slice planes visited
     // Layer records written: those with contours and the empty ones that close a part below a
     // gap (the terminator is not a layer).
     int layersWritten = 0;
-    int64_t vertices = 0;   // contour vertices written, repeats included
+    int64_t vertices = 0;  // contour vertices written, repeats included
     // Slices, rows and cells along a run of the grid (also when it was GridTooLarge).
     std::array<double, 3> grid{};
 };

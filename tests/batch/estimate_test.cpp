@@ -119,8 +119,7 @@ TEST_F(Estimates, RefusesWhatItCannotEstimate) {
 // rows: estimate and slice refuse it at once, saying why, instead of scanning for minutes.
 TEST_F(Estimates, AFarAwayControlPointIsRefusedWithAReason) {
     Document doc;
-    ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"),
-              FileStatus::Ok);
+    ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"), FileStatus::Ok);
     bool moved = false;
     doc.objects().forEach([&](ModelObject& o) {
         if (moved || o.classNumber() != kClassSurface) return;

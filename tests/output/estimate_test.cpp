@@ -34,8 +34,8 @@ SolidEstimate estimate(const ObjectList& list, bool centre = true, Progress* pro
 // An object stored on layer 20 or above is on no visible layer: read from a design file it
 // stays out of the solid, of the box the grid is laid on, and of the slices.
 TEST(Estimate, ObjectsOnLayersOutsideTheTableAreNotSolid) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("orv_layers_" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("orv_layers_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     for (int layer : {20, 25, 1000, -1}) {
         SCOPED_TRACE(layer);

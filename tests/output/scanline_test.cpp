@@ -180,8 +180,7 @@ TEST(SolidEvaluator, RowsAskedInAnyOrderSeeTheirOwnParts) {
         parts.push_back(box({0, 3.0f * i, 0}, {2.0f + i, 3.0f * i + 2, 1}));
     const ObjectList list = listOf(std::move(parts));
     auto expected = [](int row) {
-        return row % 3 == 2 ? std::vector<Span>{}
-                            : std::vector<Span>{{2.0f + row / 3, 0.0f}};
+        return row % 3 == 2 ? std::vector<Span>{} : std::vector<Span>{{2.0f + row / 3, 0.0f}};
     };
     const std::vector<std::vector<int>> orders = {
         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},

@@ -216,8 +216,8 @@ TEST(SlcToMesh, SlabsAreClosedAndFaceOutWhateverTheWinding) {
 TEST(SlcToMesh, BoundaryCrossingItselfAtAPinchStaysClosed) {
     // An hourglass wound anticlockwise whose waist tips cross: the right one reaches x = 1.9,
     // left of the left one at x = 2.1.
-    const std::vector<SlcPoint> ring = {{0, 0}, {4, 0},   {4, 2}, {1.9f, 3}, {4, 4}, {4, 6},
-                                        {0, 6}, {0, 4}, {2.1f, 3}, {0, 2},   {0, 0}};
+    const std::vector<SlcPoint> ring = {{0, 0}, {4, 0}, {4, 2},    {1.9f, 3}, {4, 4}, {4, 6},
+                                        {0, 6}, {0, 4}, {2.1f, 3}, {0, 2},    {0, 0}};
     for (bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "wound clockwise" : "wound anticlockwise");
         SliceFile f;

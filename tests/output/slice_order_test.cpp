@@ -23,11 +23,11 @@ namespace fs = std::filesystem;
 TEST(ForEachSliceOrdered, ConsumesInOrderOnTheCallingThread) {
     struct Case {
         int count, threads, stopAt;  // stopAt < 0: run to the end
-    } cases[] = {{0, 2, -1}, {1, 2, -1}, {500, 1, -1}, {500, 2, -1}, {500, 3, -1},
-                 {500, 2, 37}, {3, 8, -1}};
+    } cases[] = {{0, 2, -1},   {1, 2, -1},   {500, 1, -1}, {500, 2, -1},
+                 {500, 3, -1}, {500, 2, 37}, {3, 8, -1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.count << " slices, " << c.threads
-                                          << " threads, stop at " << c.stopAt);
+        SCOPED_TRACE(::testing::Message()
+                     << c.count << " slices, " << c.threads << " threads, stop at " << c.stopAt);
         const std::thread::id caller = std::this_thread::get_id();
         std::atomic<int> made = 0, computed = 0;
         std::atomic<bool> madeAfterStart = false, notIncreasing = false;

@@ -137,9 +137,9 @@ TEST_F(SliceRing, SampleSlabsAreClosedAtEveryCommonThickness) {
             const fs::path slc = dir / "s.slc", stl = dir / "s.stl";
             const SliceReport report = sliceToFile(design.objects(), job, slc);
             ASSERT_EQ(report.status, OutputStatus::Ok);
-            ASSERT_EQ(convertSliceFile(slc, stl, SliceMeshFormat::StlBinary, true,
-                                       SliceFrame::AcrossZ),
-                      OutputStatus::Ok);
+            ASSERT_EQ(
+                convertSliceFile(slc, stl, SliceMeshFormat::StlBinary, true, SliceFrame::AcrossZ),
+                OutputStatus::Ok);
             const std::string r = run("admesh -e -d " + stl.string());
             EXPECT_NE(r.find("Total disconnected facets        :     0"), std::string::npos) << r;
             const auto at = r.find("Number of parts       :");
