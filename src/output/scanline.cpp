@@ -129,6 +129,7 @@ struct Node {
     std::vector<int> live;
     size_t nextLive = 0;
     std::vector<int> spanning;
+    int spanningEnd = std::numeric_limits<int>::max();  // lowest last row in `spanning`
     int cursorRow = std::numeric_limits<int>::min();
     // Leaf data: all facets, sorted by first slice, and the scan state of the current slice.
     // The facets never change after build; copies of the evaluator share them.
@@ -144,7 +145,6 @@ struct Node {
     int rowLo = 0, rowHi = -1;
     // Answers of the last intervals() call and scratch, reused from row to row.
     std::vector<ScanInterval> out, work;
-    std::vector<Crossing> sorted;
 };
 
 // Collects triangles for one leaf, placed in model coordinates by the exporter and mapped
@@ -516,6 +516,7 @@ struct SolidEvaluator::Impl {
         });
         node.nextLive = 0;
         node.spanning.clear();
+        node.spanningEnd = std::numeric_limits<int>::max();
         node.cursorRow = std::numeric_limits<int>::min();
     }
 
@@ -526,13 +527,22 @@ struct SolidEvaluator::Impl {
         if (row < node.cursorRow) {
             node.nextLive = 0;
             node.spanning.clear();
+            node.spanningEnd = std::numeric_limits<int>::max();
         }
         node.cursorRow = row;
         while (node.nextLive < node.live.size() &&
-               nodes[static_cast<size_t>(node.live[node.nextLive])].rowLo <= row)
-            node.spanning.push_back(node.live[node.nextLive++]);
-        std::erase_if(node.spanning,
-                      [&](int c) { return nodes[static_cast<size_t>(c)].rowHi < row; });
+               nodes[static_cast<size_t>(node.live[node.nextLive])].rowLo <= row) {
+            const int c = node.live[node.nextLive++];
+            node.spanning.push_back(c);
+            node.spanningEnd = std::min(node.spanningEnd, nodes[static_cast<size_t>(c)].rowHi);
+        }
+        if (row > node.spanningEnd) {  // some child has ended
+            std::erase_if(node.spanning,
+                          [&](int c) { return nodes[static_cast<size_t>(c)].rowHi < row; });
+            node.spanningEnd = std::numeric_limits<int>::max();
+            for (int c : node.spanning)
+                node.spanningEnd = std::min(node.spanningEnd, nodes[static_cast<size_t>(c)].rowHi);
+        }
         return node.spanning;
     }
 
@@ -670,14 +680,14 @@ struct SolidEvaluator::Impl {
     // The leaf's rule over the crossings of one row, walked from the highest run position.
     static void leafRow(Node& node, int row) {
         const size_t r = static_cast<size_t>(row - node.rowLo);
-        const Crossing* b = node.crossings.data() + node.rowStart[r];
-        const Crossing* e = node.crossings.data() + node.rowStart[r + 1];
-        node.sorted.assign(b, e);
-        std::sort(node.sorted.begin(), node.sorted.end(),
-                  [](const Crossing& x, const Crossing& y) { return x.run > y.run; });
+        // Sorted where they lie: only this row reads them, and a row asked again finds
+        // them in order already.
+        const auto b = node.crossings.begin() + node.rowStart[r];
+        const auto e = node.crossings.begin() + node.rowStart[r + 1];
+        std::sort(b, e, [](const Crossing& x, const Crossing& y) { return x.run > y.run; });
         int sum = 0;
         const Crossing* open = nullptr;
-        for (const Crossing& c : node.sorted) {
+        for (const Crossing& c : std::span<const Crossing>(b, e)) {
             const int before = sum;
             sum = node.evenOdd ? sum ^ 1 : sum + c.winding;
             if (before == 0 && sum != 0) {
@@ -831,11 +841,11 @@ ScanCounts SolidEvaluator::counts() const {
     if (!impl_) return c;
     c.nodes = impl_->nodes.size();
     for (const Node& n : impl_->nodes) {
-        c.poolBytes +=
-            n.segments.capacity() * sizeof(Segment) + n.crossings.capacity() * sizeof(Crossing) +
-            n.rowStart.capacity() * sizeof(uint32_t) +
-            (n.out.capacity() + n.work.capacity()) * sizeof(ScanInterval) +
-            n.sorted.capacity() * sizeof(Crossing) + n.activeFacets.capacity() * sizeof(uint32_t);
+        c.poolBytes += n.segments.capacity() * sizeof(Segment) +
+                       n.crossings.capacity() * sizeof(Crossing) +
+                       n.rowStart.capacity() * sizeof(uint32_t) +
+                       (n.out.capacity() + n.work.capacity()) * sizeof(ScanInterval) +
+                       n.activeFacets.capacity() * sizeof(uint32_t);
         if (n.kind != Kind::Leaf) continue;
         ++c.leaves;
         c.facets += n.facets.size();
