@@ -137,6 +137,9 @@ CommandOutcome sliceFailure(CommandContext& ctx, OutputStatus status) {
                     "Nothing to slice: no shown solid with extent along X, Y and Z"};
         case OutputStatus::BadSettings:
             return {CommandStatus::Failed, "The slice thickness or XY resolution cannot be used"};
+        case OutputStatus::GridTooLarge:
+            return {CommandStatus::Failed, "Cannot slice: the design reaches too far for its "
+                                           "cells (an object or control point lies far away)"};
         default:
             return fileMessage(ctx, status == OutputStatus::CannotWrite
                                         ? FileStatus::CannotWrite
@@ -300,9 +303,16 @@ SolidEstimate estimateFor(CommandContext& ctx, int what, bool centre) {
     return estimateSolid(ctx.doc.objects(), options, ctx.progress);
 }
 
+// A grid beyond the sampling budget is said, not taken for "no solid".
+CommandOutcome gridRefusal(const SolidEstimate& e) {
+    return {CommandStatus::Failed,
+            "Cannot estimate: " + scanGridTooLargeText(e.slices, e.rows, e.runs)};
+}
+
 CommandOutcome volumeCommand(CommandContext& ctx) {
     const SolidEstimate e = estimateFor(ctx, estimatemsg::kVolume, false);
     if (e.status == SolidEstimate::Status::Cancelled) return {CommandStatus::Cancelled, {}};
+    if (e.status == SolidEstimate::Status::GridTooLarge) return gridRefusal(e);
     // No solid, a flat design or nothing inside: nothing to show.
     if (e.ok() && e.volume > 0.0) ctx.messages.message(volumeMessage(e.volume));
     return {};
@@ -315,6 +325,7 @@ CommandOutcome weightCommand(CommandContext& ctx) {
             const SolidEstimate e = estimateFor(ctx, estimatemsg::kWeight, false);
             if (e.status == SolidEstimate::Status::Cancelled)
                 return CommandOutcome{CommandStatus::Cancelled, {}};
+            if (e.status == SolidEstimate::Status::GridTooLarge) return gridRefusal(e);
             if (e.ok() && e.volume > 0.0)
                 ctx.messages.message(weightMessage(e.weight(a.gravity())));
             return CommandOutcome{};
@@ -325,6 +336,7 @@ CommandOutcome centreCommand(CommandContext& ctx) {
     const SolidEstimate e = estimateFor(ctx, estimatemsg::kCentre, true);
     // A cancelled estimate has no centre; showing a partial one would mislead.
     if (e.status == SolidEstimate::Status::Cancelled) return {CommandStatus::Cancelled, {}};
+    if (e.status == SolidEstimate::Status::GridTooLarge) return gridRefusal(e);
     ctx.messages.message(centreMessage(e.centre));  // zeros when there is no solid
     return {};
 }

@@ -211,11 +211,24 @@ int cmdScript(const Invocation& inv) {
     return runScript(rest[0], options, doc, inv.out, inv.err);
 }
 
+// --threads N: how many threads compute slices (all cores unless given).
+bool threadsOption(const Invocation& inv, const std::string& text, int& out) {
+    auto n = parseInteger(text);
+    if (!n || *n < 1) {
+        inv.err << "--threads wants a number of threads, 1 or more, not \"" << text << "\"\n";
+        return false;
+    }
+    out = *n;
+    return true;
+}
+
 int cmdEstimate(const Invocation& inv) {
-    const char* usageText = "usage: orivanta-batch estimate IN [--gravity G] [--json]\n";
+    const char* usageText =
+        "usage: orivanta-batch estimate IN [--gravity G] [--json] [--threads N]\n";
     std::vector<std::string> files;
     double gravity = kSpecificGravities[0].value;
     bool json = false;
+    int threads = 0;
     for (size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
         if (a == "--json") {
@@ -228,6 +241,12 @@ int cmdEstimate(const Invocation& inv) {
                 return 2;
             }
             gravity = *g;
+        } else if (a == "--threads") {
+            if (i + 1 >= inv.args.size()) {
+                inv.err << a << " needs a value\n" << usageText;
+                return 2;
+            }
+            if (!threadsOption(inv, inv.args[++i], threads)) return 2;
         } else if (a.rfind("--", 0) == 0) {
             inv.err << "unknown option " << a << "\n" << usageText;
             return 2;
@@ -243,10 +262,15 @@ int cmdEstimate(const Invocation& inv) {
     if (!openForBatch(doc, files[0], inv.err)) return 1;
     EstimateOptions options;
     options.centre = true;
+    options.threads = threads;
     TerminalProgress progress;
     progress.start(estimateProgressText(estimatemsg::kVolume));
     const SolidEstimate e = estimateSolid(doc.objects(), options, &progress);
     progress.finish();
+    if (e.status == SolidEstimate::Status::GridTooLarge) {
+        inv.err << files[0] << ": " << scanGridTooLargeText(e.slices, e.rows, e.runs) << "\n";
+        return 1;
+    }
     if (!e.ok() || !(e.volume > 0.0)) {
         inv.err << files[0] << ": no solid to estimate (nothing shown encloses a volume)\n";
         return 1;
@@ -289,7 +313,7 @@ bool lengthOption(const Invocation& inv, const std::string& name, const std::str
 int cmdSlice(const Invocation& inv) {
     static constexpr const char* kUsage =
         "usage: orivanta-batch slice IN OUT.slc [--thickness MM] [--unit mm|inch] [--xy MM]\n"
-        "                             [--auto-xy] [--auto-z] [--stl ascii|binary]\n";
+        "                             [--auto-xy] [--auto-z] [--stl ascii|binary] [--threads N]\n";
     SliceSettings defaults;
     SliceJob job;
     job.thickness = defaults.thicknessMm();
@@ -298,7 +322,8 @@ int cmdSlice(const Invocation& inv) {
     std::vector<std::string> files;
     for (size_t i = 0; i < inv.args.size(); ++i) {
         const std::string& a = inv.args[i];
-        const bool valued = a == "--thickness" || a == "--xy" || a == "--unit" || a == "--stl";
+        const bool valued = a == "--thickness" || a == "--xy" || a == "--unit" || a == "--stl" ||
+                            a == "--threads";
         if (valued && i + 1 >= inv.args.size()) {
             inv.err << a << " needs a value\n" << kUsage;
             return 2;
@@ -321,6 +346,8 @@ int cmdSlice(const Invocation& inv) {
                 return 2;
             }
             stl = f == "ascii" ? SliceMeshFormat::StlAscii : SliceMeshFormat::StlBinary;
+        } else if (a == "--threads") {
+            if (!threadsOption(inv, inv.args[++i], job.threads)) return 2;
         } else if (a == "--auto-xy") {
             job.autoXyOffset = true;
         } else if (a == "--auto-z") {
@@ -353,6 +380,10 @@ int cmdSlice(const Invocation& inv) {
         case OutputStatus::NothingToSlice:
             inv.err << files[0]
                     << ": nothing to slice (no shown solid with extent along X, Y and Z)\n";
+            return 1;
+        case OutputStatus::GridTooLarge:
+            inv.err << files[0] << ": " << scanGridTooLargeText(r.grid[0], r.grid[1], r.grid[2])
+                    << "\n";
             return 1;
         default:
             inv.err << slcPath.string() << ": " << uiText(msg::kCannotWrite) << "\n";
@@ -402,13 +433,13 @@ const std::vector<BatchCommand>& batchCommands() {
          "                             --ascii), .ovd (design), .ovv (viewer file)",
          cmdExport},
         {"estimate",
-         "estimate IN [--gravity G] [--json]\n"
+         "estimate IN [--gravity G] [--json] [--threads N]\n"
          "                             volume (mm3), weight (g; specific gravity G, default\n"
          "                             19.3) and centre of gravity of IN's solid",
          cmdEstimate},
         {"slice",
          "slice IN OUT.slc [--thickness MM] [--unit mm|inch] [--xy MM] [--auto-xy] [--auto-z]\n"
-         "          [--stl ascii|binary]\n"
+         "          [--stl ascii|binary] [--threads N]\n"
          "                             cut IN into slices (lengths in millimetres; --stl also\n"
          "                             writes OUT.stl from the slices)",
          cmdSlice},

@@ -47,9 +47,10 @@ void ModelObject::readRoot(RecordReader& in) {
     uint32_t stateWord = in.u32();
     storedState = static_cast<uint16_t>(stateWord & 0xFFFF);
     state = storedState;
+    // Kept as stored, also outside 0-19: such an object is on no visible layer, so it is
+    // neither drawn, picked nor part of any solid (every use of a layer checks the table's
+    // range), and saving writes back the number that was read.
     layer = static_cast<int16_t>(stateWord >> 16);
-    // Layers index fixed tables; a stored number outside them is corruption, not a layer.
-    if (layer < 0 || layer >= kLayerCount) layer = 0;
     axisFrame = in.matrix();
     uint32_t flags = in.u32();
     mappingMode = static_cast<int>(flags & 0xFF);

@@ -1,12 +1,15 @@
 #include "output/estimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "base/ui_strings.h"
 #include "model/object_list.h"
+#include "output/slice_order.h"
 
 namespace orv {
 
@@ -57,40 +60,70 @@ SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& op
     result.status = SolidEstimate::Status::Ok;
     const double nxd = std::ceil((double{box.hi.x} - box.lo.x) / r);
     const double nyd = std::ceil((double{box.hi.y} - box.lo.y) / r);
-    // A grid beyond what an int counts is no design; refuse it rather than overflow.
-    if (nxd > 1e8 || nyd > 1e8) {
-        result.status = SolidEstimate::Status::NoBox;
+    const double nzd = std::ceil((double{box.hi.z} - box.lo.z) / r);
+    if (!scanGridFits(nyd, nxd, nzd)) {
+        result.status = SolidEstimate::Status::GridTooLarge;
+        // Reported as counts; a grid this size may not fit an int.
+        result.rows = static_cast<int>(std::min(nxd, 2e9));
+        result.slices = static_cast<int>(std::min(nyd, 2e9));
+        result.runs = nzd;
         return result;
     }
+    result.runs = nzd;
     result.rows = static_cast<int>(nxd);
     result.slices = static_cast<int>(nyd);
     if (result.slices < 1 || result.rows < 1) return result;
 
     const ScanFrame frame = ScanFrame::grid(1, 0, 2, box.lo, {r, r, r}, result.rows);
-    SolidEvaluator eval;
-    if (!eval.build(objects, frame, options.scan)) {
+    auto first = std::make_unique<SolidEvaluator>();
+    if (!first->build(objects, frame, options.scan)) {
         // Nothing solid: every slice is empty, but the user still sees the work end.
         reportProgress(progress, 1.0);
         return result;
     }
-    double length = 0.0, mx = 0.0, my = 0.0, mz = 0.0;
-    const int lastSlice = std::min(result.slices - 1, eval.lastSlice());
-    const int firstSlice = std::max(0, eval.firstSlice());
+    const int lastSlice = std::min(result.slices - 1, first->lastSlice());
+    const int firstSlice = std::max(0, first->firstSlice());
     const bool centre = options.centre;
-    const bool finished = scanSlices(eval, 0, result.slices - 1, progress, [&](int i) {
+    // Every worker is made before any slice is sampled, so the first tree is still
+    // unadvanced when the others copy it.
+    const SolidEvaluator* prototype = first.get();
+    auto makeEvaluator = [&]() -> std::unique_ptr<SolidEvaluator> {
+        if (first) return std::move(first);
+        auto e = std::make_unique<SolidEvaluator>();
+        e->copyFrom(*prototype);
+        return e;
+    };
+    // Each slice's sums on their own; they are added in slice order, so the totals are the
+    // same to the last bit whatever the threads.
+    struct Sums {
+        double length = 0.0, mx = 0.0, my = 0.0, mz = 0.0;
+    };
+    auto sample = [&](std::unique_ptr<SolidEvaluator>& eval, int i, Sums& out) {
+        out = {};
         if (i < firstSlice || i > lastSlice) return;
-        for (int j = eval.firstRow(); j <= eval.lastRow(); ++j) {
-            for (const ScanInterval& iv : eval.intervals(j)) {
+        eval->advance(i);
+        for (int j = eval->firstRow(), last = eval->lastRow(); j <= last; ++j) {
+            for (const ScanInterval& iv : eval->intervals(j)) {
                 const double d = double{iv.hi.run} - iv.lo.run;
-                length += d;
+                out.length += d;
                 if (centre) {
-                    mx += d * j;
-                    my += d * i;
-                    mz += d * 0.5 * (double{iv.hi.run} + iv.lo.run);
+                    out.mx += d * j;
+                    out.my += d * i;
+                    out.mz += d * 0.5 * (double{iv.hi.run} + iv.lo.run);
                 }
             }
         }
-    });
+    };
+    double length = 0.0, mx = 0.0, my = 0.0, mz = 0.0;
+    const double count = static_cast<double>(result.slices);
+    const bool finished = forEachSliceOrdered<Sums>(
+        result.slices, options.threads, makeEvaluator, sample, [&](int i, const Sums& s) {
+            length += s.length;
+            mx += s.mx;
+            my += s.my;
+            mz += s.mz;
+            return reportProgress(progress, static_cast<double>(i + 1) / count);
+        });
     if (!finished) {
         result.status = SolidEstimate::Status::Cancelled;
         return result;

@@ -70,13 +70,16 @@ struct EstimateOptions {
     bool centre = false;
     // Which objects take part (shown ones on visible layers by default).
     ScanOptions scan{};
+    // Threads that sample slices (0: every core). The sums are the same for any number.
+    int threads = 0;
 };
 
 struct SolidEstimate {
     enum class Status {
-        Ok,         // volume (and centre) computed; the volume may be 0
-        NoBox,      // nothing shown with a positive extent along all three axes
-        Cancelled,  // the user stopped it
+        Ok,            // volume (and centre) computed; the volume may be 0
+        NoBox,         // nothing shown with a positive extent along all three axes
+        Cancelled,     // the user stopped it
+        GridTooLarge,  // the grid is beyond the sampling budget (see kMaxScanLines)
     };
     Status status = Status::NoBox;
     double volume = 0.0;  // mm^3
@@ -85,6 +88,7 @@ struct SolidEstimate {
     // Sampled cells along scan lines (the running length) and grid size, for reports.
     double length = 0.0;
     int rows = 0, slices = 0;
+    double runs = 0.0;  // cells along a scan line
 
     bool ok() const { return status == Status::Ok; }
     // Grams for the given specific gravity (g/cm^3).
@@ -95,8 +99,8 @@ struct SolidEstimate {
 // starting at the minimum corner of the solid's box; slice i and row j sample y = min.y + i*c,
 // x = min.x + j*c. Sums are kept in double: a float running sum of millions of cells drops the
 // fractions of what it adds (at 8 million cells its step is half a cell) and the moments lose
-// more. Progress is reported once per slice. A grid of more than 1e8 rows or slices counts as
-// no box.
+// more. Progress is reported once per slice. A grid beyond the sampling budget (scanGridFits)
+// is refused as GridTooLarge, with its size in `rows`, `slices` and `runs`.
 SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& options = {},
                             Progress* progress = nullptr);
 

@@ -1,8 +1,12 @@
 #include "output/scanline.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "model/object_list.h"
@@ -54,7 +58,7 @@ Matrix4 ScanFrame::composite() const {
 
 namespace {
 
-int gEvaluations = 0;
+std::atomic<int> gEvaluations = 0;
 
 // Frame coordinates closer than this along the slice axis make an edge that is not stepped;
 // a facet whose whole slice extent is below it lies in a slice plane.
@@ -118,10 +122,19 @@ struct Node {
     bool evenOdd = false;
     int first = 0, last = -1;  // slice range, inclusive
     std::vector<int> children;
-    // Union: the children that have rows in the current slice.
+    // Union: the children that have rows in the current slice; subtraction: such tools. Kept
+    // sorted by first row, so that a row meets only the children whose rows span it (those
+    // in `spanning`, admitted from `live` as the rows advance): a row costs what lies on
+    // it, not what the slice holds.
     std::vector<int> live;
+    size_t nextLive = 0;
+    std::vector<int> spanning;
+    int spanningEnd = std::numeric_limits<int>::max();  // lowest last row in `spanning`
+    int cursorRow = std::numeric_limits<int>::min();
     // Leaf data: all facets, sorted by first slice, and the scan state of the current slice.
-    std::vector<ScanFacet> facets;
+    // The facets never change after build; copies of the evaluator share them.
+    std::shared_ptr<const std::vector<ScanFacet>> facetStore;
+    std::span<const ScanFacet> facets;
     size_t nextFacet = 0;
     std::vector<uint32_t> activeFacets;
     std::vector<Segment> segments;
@@ -132,7 +145,6 @@ struct Node {
     int rowLo = 0, rowHi = -1;
     // Answers of the last intervals() call and scratch, reused from row to row.
     std::vector<ScanInterval> out, work;
-    std::vector<Crossing> sorted;
 };
 
 // Collects triangles for one leaf, placed in model coordinates by the exporter and mapped
@@ -248,11 +260,32 @@ struct SolidEvaluator::Impl {
             nodes.pop_back();  // always the newest node
             return -1;
         }
-        std::sort(collected.begin(), collected.end(), [](const ScanFacet& a, const ScanFacet& b) {
-            return a.first != b.first ? a.first < b.first : a.id < b.id;
-        });
+        auto store = std::make_shared<std::vector<ScanFacet>>();
+        int lo = collected.front().first, hi = lo;
+        for (const ScanFacet& f : collected) {
+            lo = std::min(lo, f.first);
+            hi = std::max(hi, f.first);
+        }
+        const size_t range = static_cast<size_t>(int64_t{hi} - lo) + 1;
+        if (range <= 4 * collected.size()) {
+            // Facets arrive in id order, so placing them by first slice, in arrival order,
+            // sorts them as the comparison below would, in linear time.
+            std::vector<uint32_t> at(range + 1, 0);
+            for (const ScanFacet& f : collected) ++at[static_cast<size_t>(f.first - lo) + 1];
+            for (size_t i = 1; i <= range; ++i) at[i] += at[i - 1];
+            store->resize(collected.size());
+            for (const ScanFacet& f : collected)
+                (*store)[at[static_cast<size_t>(f.first - lo)]++] = f;
+        } else {
+            std::sort(collected.begin(), collected.end(),
+                      [](const ScanFacet& a, const ScanFacet& b) {
+                          return a.first != b.first ? a.first < b.first : a.id < b.id;
+                      });
+            store->assign(collected.begin(), collected.end());
+        }
         Node& node = nodes[static_cast<size_t>(n)];
-        node.facets.assign(collected.begin(), collected.end());
+        node.facetStore = store;
+        node.facets = *store;
         node.first = node.facets.front().first;
         int end = node.first;
         for (const ScanFacet& f : node.facets) end = std::max(end, f.end);
@@ -261,7 +294,7 @@ struct SolidEvaluator::Impl {
     }
 
     // A leaf of the triangles that `emit` sends to an exporter placed by `place`. They are
-    // gathered in one array shared by all leaves, which then grows only for the largest.
+    // gathered in one array that the leaf then keeps (shared with copies of the evaluator).
     template <class Emit>
     int leaf(const Matrix4& place, Emit&& emit) {
         const int n = newNode(Kind::Leaf);
@@ -444,11 +477,14 @@ struct SolidEvaluator::Impl {
             return lo <= hi;
         };
         int lo = 0, hi = -1;
+        node.live.clear();
         if (node.kind == Kind::Subtract) {
             rowsOf(node.children.front(), node.rowLo, node.rowHi);
+            for (size_t i = 1; i < node.children.size(); ++i)
+                if (rowsOf(node.children[i], lo, hi)) node.live.push_back(node.children[i]);
+            sortLive(node);
         } else if (node.kind == Kind::Union) {
             bool any = false;
-            node.live.clear();
             for (int c : node.children) {
                 if (!rowsOf(c, lo, hi)) continue;
                 node.live.push_back(c);
@@ -456,6 +492,7 @@ struct SolidEvaluator::Impl {
                 node.rowHi = any ? std::max(node.rowHi, hi) : hi;
                 any = true;
             }
+            sortLive(node);
         } else {  // intersection: rows that every child has
             node.rowLo = std::numeric_limits<int>::min();
             node.rowHi = std::numeric_limits<int>::max();
@@ -469,6 +506,44 @@ struct SolidEvaluator::Impl {
                 node.rowHi = std::min(node.rowHi, hi);
             }
         }
+    }
+
+    // Orders the live children by first row (stable, so ties keep the children's order) and
+    // starts the walk over the rows afresh.
+    void sortLive(Node& node) {
+        std::stable_sort(node.live.begin(), node.live.end(), [&](int a, int b) {
+            return nodes[static_cast<size_t>(a)].rowLo < nodes[static_cast<size_t>(b)].rowLo;
+        });
+        node.nextLive = 0;
+        node.spanning.clear();
+        node.spanningEnd = std::numeric_limits<int>::max();
+        node.cursorRow = std::numeric_limits<int>::min();
+    }
+
+    // The live children whose rows include `row`. Rows usually come in increasing order and
+    // each child enters and leaves the list once per slice; a row below the last one asked
+    // for starts the walk again.
+    const std::vector<int>& spanningChildren(Node& node, int row) {
+        if (row < node.cursorRow) {
+            node.nextLive = 0;
+            node.spanning.clear();
+            node.spanningEnd = std::numeric_limits<int>::max();
+        }
+        node.cursorRow = row;
+        while (node.nextLive < node.live.size() &&
+               nodes[static_cast<size_t>(node.live[node.nextLive])].rowLo <= row) {
+            const int c = node.live[node.nextLive++];
+            node.spanning.push_back(c);
+            node.spanningEnd = std::min(node.spanningEnd, nodes[static_cast<size_t>(c)].rowHi);
+        }
+        if (row > node.spanningEnd) {  // some child has ended
+            std::erase_if(node.spanning,
+                          [&](int c) { return nodes[static_cast<size_t>(c)].rowHi < row; });
+            node.spanningEnd = std::numeric_limits<int>::max();
+            for (int c : node.spanning)
+                node.spanningEnd = std::min(node.spanningEnd, nodes[static_cast<size_t>(c)].rowHi);
+        }
+        return node.spanning;
     }
 
     void advanceLeaf(Node& node, int s) {
@@ -559,8 +634,18 @@ struct SolidEvaluator::Impl {
                 leafRow(node, row);
                 break;
             case Kind::Union: {
+                const std::vector<int>& parts = spanningChildren(node, row);
+                // One part on the row (the usual case away from where parts meet) answers
+                // as it is, unless two of its intervals touch (shells meeting in a leaf).
+                if (parts.size() == 1) {
+                    auto only = rowIntervals(parts.front(), row);
+                    bool apart = true;
+                    for (size_t i = 1; i < only.size() && apart; ++i)
+                        apart = only[i].hi.run < only[i - 1].lo.run;
+                    if (apart) return only;
+                }
                 node.work.clear();
-                for (int c : node.live) {
+                for (int c : parts) {
                     auto part = rowIntervals(c, row);
                     node.work.insert(node.work.end(), part.begin(), part.end());
                 }
@@ -580,8 +665,9 @@ struct SolidEvaluator::Impl {
             case Kind::Subtract: {
                 auto first = rowIntervals(node.children.front(), row);
                 node.out.assign(first.begin(), first.end());
-                for (size_t i = 1; i < node.children.size() && !node.out.empty(); ++i) {
-                    auto part = rowIntervals(node.children[i], row);
+                const std::vector<int>& tools = spanningChildren(node, row);
+                for (size_t i = 0; i < tools.size() && !node.out.empty(); ++i) {
+                    auto part = rowIntervals(tools[i], row);
                     subtract(node.out, part, node.work);
                     node.out.swap(node.work);
                 }
@@ -594,14 +680,14 @@ struct SolidEvaluator::Impl {
     // The leaf's rule over the crossings of one row, walked from the highest run position.
     static void leafRow(Node& node, int row) {
         const size_t r = static_cast<size_t>(row - node.rowLo);
-        const Crossing* b = node.crossings.data() + node.rowStart[r];
-        const Crossing* e = node.crossings.data() + node.rowStart[r + 1];
-        node.sorted.assign(b, e);
-        std::sort(node.sorted.begin(), node.sorted.end(),
-                  [](const Crossing& x, const Crossing& y) { return x.run > y.run; });
+        // Sorted where they lie: only this row reads them, and a row asked again finds
+        // them in order already.
+        const auto b = node.crossings.begin() + node.rowStart[r];
+        const auto e = node.crossings.begin() + node.rowStart[r + 1];
+        std::sort(b, e, [](const Crossing& x, const Crossing& y) { return x.run > y.run; });
         int sum = 0;
         const Crossing* open = nullptr;
-        for (const Crossing& c : node.sorted) {
+        for (const Crossing& c : std::span<const Crossing>(b, e)) {
             const int before = sum;
             sum = node.evenOdd ? sum ^ 1 : sum + c.winding;
             if (before == 0 && sum != 0) {
@@ -677,6 +763,14 @@ SolidEvaluator::~SolidEvaluator() {
     release();
 }
 
+void SolidEvaluator::copyFrom(const SolidEvaluator& other) {
+    if (&other == this) return;
+    release();
+    if (!other.impl_) return;
+    impl_ = std::make_unique<Impl>(*other.impl_);
+    ++gEvaluations;
+}
+
 bool SolidEvaluator::build(const ObjectList& objects, const ScanFrame& frame,
                            const ScanOptions& options) {
     release();
@@ -747,11 +841,11 @@ ScanCounts SolidEvaluator::counts() const {
     if (!impl_) return c;
     c.nodes = impl_->nodes.size();
     for (const Node& n : impl_->nodes) {
-        c.poolBytes +=
-            n.segments.capacity() * sizeof(Segment) + n.crossings.capacity() * sizeof(Crossing) +
-            n.rowStart.capacity() * sizeof(uint32_t) +
-            (n.out.capacity() + n.work.capacity()) * sizeof(ScanInterval) +
-            n.sorted.capacity() * sizeof(Crossing) + n.activeFacets.capacity() * sizeof(uint32_t);
+        c.poolBytes += n.segments.capacity() * sizeof(Segment) +
+                       n.crossings.capacity() * sizeof(Crossing) +
+                       n.rowStart.capacity() * sizeof(uint32_t) +
+                       (n.out.capacity() + n.work.capacity()) * sizeof(ScanInterval) +
+                       n.activeFacets.capacity() * sizeof(uint32_t);
         if (n.kind != Kind::Leaf) continue;
         ++c.leaves;
         c.facets += n.facets.size();
@@ -784,7 +878,7 @@ std::string SolidEvaluator::describe() const {
 
 namespace {
 
-BoundingBox solidBox(const ModelObject& o) {
+BoundingBox solidBox(const ModelObject& o, const Matrix4& m) {
     switch (o.classNumber()) {
         case kClassCurve:
         case kClassTLine:
@@ -795,24 +889,29 @@ BoundingBox solidBox(const ModelObject& o) {
             BoundingBox box;
             for (size_t i = 0; i < b.children.size(); ++i) {
                 if (b.operation == kSubtract && i > 0) break;
-                if (b.children[i].visible()) box.grow(solidBox(b.children[i]));
+                if (b.children[i].visible()) box.grow(solidBox(b.children[i], m));
             }
             return box;
         }
         default:
-            return o.boundingBox(Matrix4::identity());
+            return o.boundingBox(m);
     }
 }
 
 }  // namespace
 
 BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options) {
+    return solidBoundingBox(objects, options, Matrix4::identity());
+}
+
+BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options,
+                             const Matrix4& matrix) {
     BoundingBox box;
     objects.forEach([&](const ModelObject& o) {
         if (options.pickedOnly ? o.state != objstate::kPicked : !o.visible()) return;
         if (o.layer < 0 || o.layer >= kLayerCount) return;
         if (!options.layerOn[static_cast<size_t>(o.layer)]) return;
-        box.grow(solidBox(o));
+        box.grow(solidBox(o, matrix));
     });
     return box;
 }
@@ -823,6 +922,21 @@ bool validSolidBox(const BoundingBox& box) {
         if (!(extent > 0.0f) || !std::isfinite(extent)) return false;
     }
     return true;
+}
+
+bool scanGridFits(double slices, double rows, double runs) {
+    return slices >= 0 && rows >= 0 && runs >= 0 && rows <= kMaxScanRows && runs <= kMaxScanRows &&
+           slices * rows <= kMaxScanLines;
+}
+
+std::string scanGridTooLargeText(double slices, double rows, double runs) {
+    char buf[320];
+    std::snprintf(buf, sizeof buf,
+                  "the sampling grid of %.0f slices x %.0f rows x %.0f cells is too large "
+                  "(an object, or one of its control points, probably lies far from the "
+                  "rest of the piece)",
+                  slices, rows, runs);
+    return buf;
 }
 
 int solidEvaluationsInProgress() {

@@ -176,6 +176,10 @@ class SolidEvaluator {
     // Gathers the objects and builds the tree, releasing any previous one. False, leaving the
     // evaluator empty, when nothing contributes or frame.rowCount < 1.
     bool build(const ObjectList& objects, const ScanFrame& frame, const ScanOptions& options = {});
+    // Takes the same tree in the same state as `other` (releasing its own), then goes its own
+    // way. Much cheaper than building again and no object is read, so threads that each need
+    // an evaluator of one design copy one built tree.
+    void copyFrom(const SolidEvaluator& other);
     // Frees the tree and every pooled record. Harmless when empty.
     void release();
     bool empty() const;
@@ -219,8 +223,29 @@ class SolidEvaluator {
 // subtraction counts with its first operand only (whatever it shows) and a gem instance with
 // the stone it resolves to. Super subtractors count too. Empty when there is none.
 BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options = {});
+// The same extent with every point mapped by `matrix` first (a turned slicing frame).
+BoundingBox solidBoundingBox(const ObjectList& objects, const ScanOptions& options,
+                             const Matrix4& matrix);
 // Whether a box can carry a sampling grid: positive (and finite) extent along all three axes.
 bool validSolidBox(const BoundingBox& box);
+
+// The sampling budget. A scan visits every row of every slice and each leaf keeps per-row
+// arrays as long as its rows, so time grows with slices x rows and memory with the rows of a
+// slice; the run axis costs nothing per cell but is measured in floats. One stray control
+// point far from the piece (a CV typed as 2e6 instead of 2) stretches the box, and with it
+// the grid, by orders of magnitude: such a grid is refused instead of being scanned for
+// hours.
+// - kMaxScanRows: rows of one slice, and cells along a run. 2^22 rows is 106 m at 0.0254 mm
+//   cells (no piece comes near), 16 MB of row tables per leaf at most, and run positions up to
+//   2^22 cells keep a float's step below a thousandth of a cell.
+// - kMaxScanLines: slices x rows. 10^9 scan lines take minutes at worst; a 100 mm piece at
+//   0.01 mm cells needs 10^8.
+inline constexpr double kMaxScanRows = 4194304.0;
+inline constexpr double kMaxScanLines = 1e9;
+// Whether a grid of so many slices, rows and cells along a run stays within the budget.
+bool scanGridFits(double slices, double rows, double runs);
+// What the user reads when it does not: the grid's size and the likely cause.
+std::string scanGridTooLargeText(double slices, double rows, double runs);
 
 // How many evaluators hold a built tree right now. The shaded display draws nothing while
 // this is above zero (it would compete for the same objects mid-output).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <sstream>
 
 #include "base/ui_strings.h"
@@ -287,6 +288,122 @@ bool inside(const SlcPoint& p, std::span<const SlcPoint> ring) {
     return in;
 }
 
+// Where segments p0-p1 and q0-q1 cross properly (each strictly between its ends): the
+// parameters along each.
+bool crossing(const SlcPoint& p0, const SlcPoint& p1, const SlcPoint& q0, const SlcPoint& q1,
+              double& t, double& u) {
+    const double rx = double{p1.x} - p0.x, ry = double{p1.y} - p0.y;
+    const double sx = double{q1.x} - q0.x, sy = double{q1.y} - q0.y;
+    const double den = rx * sy - ry * sx;
+    if (den == 0) return false;
+    const double qx = double{q0.x} - p0.x, qy = double{q0.y} - p0.y;
+    t = (qx * sy - qy * sx) / den;
+    u = (qx * ry - qy * rx) / den;
+    return t > 0 && t < 1 && u > 0 && u < 1;
+}
+
+// A traced boundary can cross itself where a part narrows to a pinch: the corners placed
+// between rows on either side of the neck overshoot each other by a fraction of a cell. Its
+// cap would then cover the overshoot twice and leave edges without a partner. Such a ring is
+// cut at its crossings into loops that do not cross; loops wound against the ring (the
+// overshoots, which enclose nothing) are dropped. False, adding nothing, when the ring does
+// not cross itself.
+bool untangle(std::span<const SlcPoint> ring, double area,
+              std::deque<std::vector<SlcPoint>>& loops) {
+    const size_t n = ring.size();
+    struct Cut {
+        size_t segment;
+        double t;
+        int id;
+        SlcPoint at;
+    };
+    std::vector<Cut> cuts;
+    // Segments by their lowest y; only those whose y ranges overlap can cross.
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    auto lowY = [&](size_t i) { return std::min(ring[i].y, ring[(i + 1) % n].y); };
+    auto highY = [&](size_t i) { return std::max(ring[i].y, ring[(i + 1) % n].y); };
+    std::sort(order.begin(), order.end(),
+              [&](uint32_t a, uint32_t b) { return lowY(a) < lowY(b); });
+    int id = 0;
+    for (size_t a = 0; a < n; ++a) {
+        const size_t i = order[a];
+        for (size_t b = a + 1; b < n && lowY(order[b]) <= highY(i); ++b) {
+            const size_t j = order[b];
+            if ((i + 1) % n == j || (j + 1) % n == i) continue;  // neighbours share a vertex
+            double t, u;
+            if (!crossing(ring[i], ring[(i + 1) % n], ring[j], ring[(j + 1) % n], t, u)) continue;
+            const SlcPoint at{
+                static_cast<float>(ring[i].x + t * (double{ring[(i + 1) % n].x} - ring[i].x)),
+                static_cast<float>(ring[i].y + t * (double{ring[(i + 1) % n].y} - ring[i].y))};
+            cuts.push_back({i, t, id, at});
+            cuts.push_back({j, u, id, at});
+            ++id;
+        }
+    }
+    if (cuts.empty()) return false;
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.t < b.t;
+    });
+    // The ring with its crossings inserted; each crossing appears twice.
+    std::vector<SlcPoint> points;
+    std::vector<int> ids;
+    size_t c = 0;
+    for (size_t i = 0; i < n; ++i) {
+        points.push_back(ring[i]);
+        ids.push_back(-1);
+        for (; c < cuts.size() && cuts[c].segment == i; ++c) {
+            points.push_back(cuts[c].at);
+            ids.push_back(cuts[c].id);
+        }
+    }
+    // Cuts the sequence at each crossing whose two visits it still holds: the stretch between
+    // the visits becomes a loop of its own.
+    std::vector<std::pair<std::vector<SlcPoint>, std::vector<int>>> work;
+    work.emplace_back(std::move(points), std::move(ids));
+    std::vector<std::vector<SlcPoint>> done;
+    while (!work.empty()) {
+        auto [pts, tag] = std::move(work.back());
+        work.pop_back();
+        size_t first = 0, second = 0;
+        bool found = false;
+        std::vector<int> seen(static_cast<size_t>(id), -1);
+        for (size_t k = 0; k < tag.size() && !found; ++k) {
+            if (tag[k] < 0) continue;
+            int& s = seen[static_cast<size_t>(tag[k])];
+            if (s >= 0) {
+                first = static_cast<size_t>(s);
+                second = k;
+                found = true;
+            } else {
+                s = static_cast<int>(k);
+            }
+        }
+        if (!found) {
+            done.push_back(std::move(pts));
+            continue;
+        }
+        std::vector<SlcPoint> inner(pts.begin() + static_cast<std::ptrdiff_t>(first),
+                                    pts.begin() + static_cast<std::ptrdiff_t>(second));
+        std::vector<int> innerTag(tag.begin() + static_cast<std::ptrdiff_t>(first),
+                                  tag.begin() + static_cast<std::ptrdiff_t>(second));
+        innerTag.front() = -1;
+        pts.erase(pts.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                  pts.begin() + static_cast<std::ptrdiff_t>(second) + 1);
+        tag.erase(tag.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                  tag.begin() + static_cast<std::ptrdiff_t>(second) + 1);
+        tag[first] = -1;
+        work.emplace_back(std::move(inner), std::move(innerTag));
+        work.emplace_back(std::move(pts), std::move(tag));
+    }
+    for (std::vector<SlcPoint>& loop : done) {
+        if (loop.size() < 3) continue;
+        const double a = signedArea(loop);
+        if ((a > 0) == (area > 0) && a != 0) loops.push_back(std::move(loop));
+    }
+    return true;
+}
+
 // One boundary of a layer with the facts the mesh needs about it.
 struct Ring {
     std::span<const SlcPoint> points;  // without the repeated last vertex
@@ -302,15 +419,20 @@ class SlabBuilder {
 
     void layer(const SlcLayer& layer, float bottom, float top, bool caps) {
         rings_.clear();
+        loops_.clear();
         for (const SlcBoundary& b : layer.boundaries) {
             std::span<const SlcPoint> p(b.points);
             if (p.size() >= 2 && p.front() == p.back()) p = p.first(p.size() - 1);
             if (p.size() < 3) continue;
-            Ring r;
-            r.points = p;
-            r.area = signedArea(p);
-            if (r.area == 0) continue;
-            rings_.push_back(r);
+            const double area = signedArea(p);
+            if (area == 0) continue;
+            const size_t before = loops_.size();
+            if (!untangle(p, area, loops_)) {
+                rings_.push_back({p, area});
+                continue;
+            }
+            for (size_t k = before; k < loops_.size(); ++k)
+                rings_.push_back({loops_[k], signedArea(loops_[k])});
         }
         nest();
         for (const Ring& r : rings_) walls(r, bottom, top);
@@ -318,12 +440,15 @@ class SlabBuilder {
     }
 
   private:
-    Point3 place(float x, float y, float level) const {
-        x *= scale_;
-        y *= scale_;
+    // A ring point in millimetres, rounded as facet files round it; z is unused.
+    Point3 onGrid(const SlcPoint& p) const {
+        return {roundToGrid(p.x * scale_), roundToGrid(p.y * scale_), 0};
+    }
+    // A rounded point at a level given in the file's unit.
+    Point3 at(const Point3& p, float level) const {
         level *= scale_;
-        if (frame_ == SliceFrame::AcrossX) return {-level, y, x};
-        return {x, y, level};
+        if (frame_ == SliceFrame::AcrossX) return {-level, p.y, p.x};
+        return {p.x, p.y, level};
     }
 
     void nest() {
@@ -350,14 +475,16 @@ class SlabBuilder {
         for (size_t i = 0; i < n; ++i) {
             const SlcPoint& a = r.points[i];
             const SlcPoint& b = r.points[(i + 1) % n];
-            const Point3 ab = place(a.x, a.y, bottom), bb = place(b.x, b.y, bottom);
-            const Point3 at = place(a.x, a.y, top), bt = place(b.x, b.y, top);
+            // On the grid the caps use, so that every writer sees the edges they share.
+            const Point3 ag = onGrid(a), bg = onGrid(b);
+            const Point3 ab = at(ag, bottom), bb = at(bg, bottom);
+            const Point3 aTop = at(ag, top), bTop = at(bg, top);
             if (flip) {
-                w_.triangle(ab, at, bb);
-                w_.triangle(bb, at, bt);
+                w_.triangle(ab, aTop, bb);
+                w_.triangle(bb, aTop, bTop);
             } else {
-                w_.triangle(ab, bb, at);
-                w_.triangle(bb, bt, at);
+                w_.triangle(ab, bb, aTop);
+                w_.triangle(bb, bTop, aTop);
             }
         }
     }
@@ -366,24 +493,26 @@ class SlabBuilder {
         for (size_t i = 0; i < rings_.size(); ++i) {
             const Ring& outer = rings_[i];
             if (outer.depth % 2 != 0) continue;
-            // The outer ring anticlockwise, so the triangles face up.
+            // The outer ring anticlockwise, so the triangles face up. The rings are
+            // triangulated where facet files put their points (millimetres on the writers'
+            // grid): points in line there are in line for the triangulator too, so it never
+            // cuts a sliver that the writer drops, which would leave wall edges unpartnered.
             std::vector<Point3> poly;
             poly.reserve(outer.points.size());
-            for (const SlcPoint& p : outer.points) poly.push_back({p.x, p.y, 0});
+            for (const SlcPoint& p : outer.points) poly.push_back(onGrid(p));
             if (outer.area < 0) std::reverse(poly.begin(), poly.end());
             std::vector<PointArray> holes;
             for (const Ring& h : rings_) {
                 if (h.parent != static_cast<int>(i)) continue;
                 PointArray& hole = holes.emplace_back();
-                for (const SlcPoint& p : h.points) hole.push_back({p.x, p.y, 0});
+                for (const SlcPoint& p : h.points) hole.push_back(onGrid(p));
             }
             std::vector<Point3> all = poly;
             for (const PointArray& h : holes) all.insert(all.end(), h.begin(), h.end());
             for (const TriangleIndices& t : triangulatePolygon(poly, holes)) {
                 const Point3 &p = all[t[0]], &q = all[t[1]], &r = all[t[2]];
-                w_.triangle(place(p.x, p.y, top), place(q.x, q.y, top), place(r.x, r.y, top));
-                w_.triangle(place(q.x, q.y, bottom), place(p.x, p.y, bottom),
-                            place(r.x, r.y, bottom));
+                w_.triangle(at(p, top), at(q, top), at(r, top));
+                w_.triangle(at(q, bottom), at(p, bottom), at(r, bottom));
             }
         }
     }
@@ -392,6 +521,8 @@ class SlabBuilder {
     SliceFrame frame_;
     float scale_;
     std::vector<Ring> rings_;
+    // Loops of boundaries that cross themselves; a deque, so the rings' spans stay valid.
+    std::deque<std::vector<SlcPoint>> loops_;
 };
 
 }  // namespace

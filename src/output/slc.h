@@ -139,6 +139,7 @@ enum class OutputStatus {
     CannotWrite,
     NothingToSlice,  // no shown solid, or one without extent along some axis
     BadSettings,
+    GridTooLarge,  // the sampling grid is beyond the budget (see kMaxScanLines)
 };
 // The UI string shown for a status (10018, 10016, 10015, ...); 0 when there is none.
 int messageId(OutputStatus status);

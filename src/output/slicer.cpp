@@ -6,6 +6,7 @@
 
 #include "model/design_file.h"
 #include "model/object_list.h"
+#include "output/slice_order.h"
 
 namespace orv {
 
@@ -363,20 +364,6 @@ void ContourTracer::finish() {
 
 namespace {
 
-bool sliceable(const ModelObject& o, const std::array<bool, kLayerCount>& layerOn) {
-    if (!o.visible() || o.layer < 0 || o.layer >= kLayerCount || !layerOn[o.layer]) return false;
-    switch (o.classNumber()) {
-        case kClassSurface:
-        case kClassFacet:
-        case kClassBlock:
-        case kClassBoolean:
-        case kClassGem:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Model (x, y, z) -> (z, y, -x): slices across the model's X axis, file x along model Z.
 Matrix4 turnAboutY() {
     Matrix4 m = Matrix4::identity();
@@ -394,12 +381,11 @@ Matrix4 frameMatrix(SliceFrame f) {
 }  // namespace
 
 BoundingBox sliceBox(const ObjectList& objects, const SliceJob& job) {
-    BoundingBox box;
-    const Matrix4 m = frameMatrix(job.frame);
-    objects.forEach([&](const ModelObject& o) {
-        if (sliceable(o, job.scan.layerOn)) box.grow(o.boundingBox(m));
-    });
-    return box;
+    // The solid's extent as every solid output takes it: a subtraction reaches only as far as
+    // its first operand, however far its shown tools stick out.
+    ScanOptions options = job.scan;
+    options.pickedOnly = false;
+    return solidBoundingBox(objects, options, frameMatrix(job.frame));
 }
 
 SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::ostream& out,
@@ -419,10 +405,9 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     const double nxd = std::ceil((static_cast<double>(box.hi.x) - box.lo.x) / c);
     const double nyd = std::ceil((static_cast<double>(box.hi.y) - box.lo.y) / c);
     const double nzd = std::ceil((static_cast<double>(box.hi.z) - box.lo.z) / t);
-    // A grid the evaluator cannot index: refused rather than wrapped around.
-    constexpr double kMaxCells = 1 << 30;
-    if (nxd > kMaxCells || nyd > kMaxCells || nzd > kMaxCells) {
-        report.status = OutputStatus::BadSettings;
+    report.grid = {nzd, nyd, nxd};
+    if (!scanGridFits(nzd, nyd, nxd)) {
+        report.status = OutputStatus::GridTooLarge;
         return report;
     }
     const int ny = static_cast<int>(nyd), nz = static_cast<int>(nzd);
@@ -432,7 +417,6 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     const double offY = job.autoXyOffset ? kAutoXyCells : box.lo.y / c;
     const double offZ = job.autoZOffset ? 0.0 : zBase;
 
-    SolidEvaluator evaluator;
     const ScanFrame frame =
         ScanFrame::grid(2, 1, 0, Point3{box.lo.x, box.lo.y, static_cast<float>(zBase * t)},
                         {static_cast<float>(t), static_cast<float>(c), static_cast<float>(c)}, ny,
@@ -440,12 +424,52 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     ScanOptions options = job.scan;
     options.pickedOnly = false;
     options.mode = ScanMode::Geometry;
+    // One evaluator and tracer per thread; the first is built here, so that a design without
+    // solid is refused before anything is written.
+    struct Tracing {
+        SolidEvaluator evaluator;
+        ContourTracer tracer;
+        std::vector<TraceInterval> row;
+    };
+    auto first = std::make_unique<Tracing>();
     // Boxes of objects that hold no solid (an empty Boolean, a subtraction whose base is
     // hidden) give nothing to slice: an empty file is not written as if it were a result.
-    if (!evaluator.build(objects, frame, options)) {
+    if (!first->evaluator.build(objects, frame, options)) {
         report.status = OutputStatus::NothingToSlice;
         return report;
     }
+    // Every worker is made before any slice is traced, so the first tree is still
+    // unadvanced when the others copy it.
+    const SolidEvaluator* prototype = &first->evaluator;
+    auto makeTracing = [&]() -> std::unique_ptr<Tracing> {
+        if (first) return std::move(first);
+        auto more = std::make_unique<Tracing>();
+        more->evaluator.copyFrom(*prototype);
+        return more;
+    };
+    struct Contours {
+        std::vector<SlcPoint> points;
+        std::vector<uint32_t> starts;
+    };
+    auto trace = [](std::unique_ptr<Tracing>& w, int k, Contours& traced) {
+        SolidEvaluator& evaluator = w->evaluator;
+        ContourTracer& tracer = w->tracer;
+        evaluator.advance(k);
+        tracer.clear();
+        for (int r = evaluator.firstRow(), last = evaluator.lastRow(); r <= last; ++r) {
+            std::span<const ScanInterval> in = evaluator.intervals(r);
+            if (in.empty()) continue;
+            w->row.clear();
+            // The evaluator lists the highest interval first; the tracer wants them rising.
+            for (auto it = in.rbegin(); it != in.rend(); ++it)
+                w->row.push_back({{it->lo.run, it->lo.runPerRow, it->lo.segment},
+                                  {it->hi.run, it->hi.runPerRow, it->hi.segment}});
+            tracer.addRow(r, w->row);
+        }
+        tracer.finish();
+        traced.points.assign(tracer.points().begin(), tracer.points().end());
+        traced.starts.assign(tracer.starts().begin(), tracer.starts().end());
+    };
 
     const auto f = [](double v) { return static_cast<float>(v); };
     const bool inch = job.inch;
@@ -458,35 +482,21 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     double minX = 1e32, maxX = -1e32, minY = 1e32, maxY = -1e32;
     int counter = 0, lastWritten = 0;
     bool written = false;
-    ContourTracer tracer;
-    std::vector<TraceInterval> row;
     std::vector<SlcPoint> outPoints;
     bool completed = true;
-    for (int k = 0; k < nz; ++k) {
-        evaluator.advance(k);
-        tracer.clear();
-        for (int r = evaluator.firstRow(); r <= evaluator.lastRow(); ++r) {
-            std::span<const ScanInterval> in = evaluator.intervals(r);
-            if (in.empty()) continue;
-            row.clear();
-            // The evaluator lists the highest interval first; the tracer wants them rising.
-            for (auto it = in.rbegin(); it != in.rend(); ++it)
-                row.push_back({{it->lo.run, it->lo.runPerRow, it->lo.segment},
-                               {it->hi.run, it->hi.runPerRow, it->hi.segment}});
-            tracer.addRow(r, row);
-        }
-        tracer.finish();
+    auto write = [&](int k, const Contours& traced) {
         ++report.slices;
-
-        const size_t contours = tracer.contourCount();
+        const size_t contours = traced.starts.size();
         // With auto Z offset the empty slices below the first contour are skipped, so the
         // part starts at Z = 0; empty slices above it still count, keeping gaps in place.
         if (!job.autoZOffset || contours > 0 || written) ++counter;
         if (contours > 0) {
-            if (written && lastWritten + 1 < counter)
+            if (written && lastWritten + 1 < counter) {
                 writer.emptyLayer(f((lastWritten + offZ) * t * s));
+                ++report.layersWritten;
+            }
             outPoints.clear();
-            for (const SlcPoint& p : tracer.points()) {
+            for (const SlcPoint& p : traced.points) {
                 const double x = (offX + p.x) * c * s, y = (offY + p.y) * c * s;
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
@@ -494,7 +504,7 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
                 maxY = std::max(maxY, y);
                 outPoints.push_back({f(x), f(y)});
             }
-            writer.layer(f((counter - 1 + offZ) * t * s), outPoints, tracer.starts());
+            writer.layer(f((counter - 1 + offZ) * t * s), outPoints, traced.starts);
             report.vertices += static_cast<int64_t>(outPoints.size());
             ++report.layersWritten;
             lastWritten = counter;
@@ -502,9 +512,11 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
         }
         if (!reportProgress(progress, static_cast<double>(k + 1) / nz)) {
             completed = k + 1 == nz;
-            break;
+            return false;
         }
-    }
+        return true;
+    };
+    forEachSliceOrdered<Contours>(nz, job.threads, makeTracing, trace, write);
     writer.terminator(f((lastWritten + offZ) * t * s));
     SlcExtents final = provisional;
     if (written) {

@@ -86,6 +86,8 @@ struct SliceJob {
     bool autoZOffset = false;   // the first layer with material is written at Z = 0
     SliceFrame frame = SliceFrame::AcrossZ;
     ScanOptions scan;  // layers in use; pickedOnly is ignored (all shown objects)
+    // Threads that compute slices (0: every core). The file is the same for any number.
+    int threads = 0;
 
     static SliceJob from(const SliceSettings& s);
 };
@@ -97,9 +99,13 @@ BoundingBox sliceBox(const ObjectList& objects, const SliceJob& job);
 
 struct SliceReport {
     OutputStatus status = OutputStatus::Ok;
-    int slices = 0;         // slice planes visited
-    int layersWritten = 0;  // layer records with contours
-    int64_t vertices = 0;   // contour vertices written, repeats included
+    int slices = 0;  // slice planes visited
+    // Layer records written: those with contours and the empty ones that close a part below a
+    // gap (the terminator is not a layer).
+    int layersWritten = 0;
+    int64_t vertices = 0;  // contour vertices written, repeats included
+    // Slices, rows and cells along a run of the grid (also when it was GridTooLarge).
+    std::array<double, 3> grid{};
 };
 
 // Slices the shown objects into an SLC image on `out` (which must be seekable: the header is

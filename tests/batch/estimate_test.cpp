@@ -13,6 +13,7 @@
 #include "model/design_file.h"
 #include "model/document.h"
 #include "model/objects.h"
+#include "output/estimate.h"
 #include "output/solids.h"
 
 namespace orv {
@@ -62,6 +63,16 @@ TEST_F(Estimates, PrintsVolumeWeightAndCentre) {
     EXPECT_EQ(err, "");
 }
 
+// Any thread count prints the same figures to the last digit.
+TEST_F(Estimates, ThreadsDoNotChangeTheFigures) {
+    ASSERT_EQ(batch({"estimate", cubes.string(), "--json", "--threads", "1"}), 0) << err;
+    const std::string one = out;
+    for (const char* n : {"2", "3"}) {
+        ASSERT_EQ(batch({"estimate", cubes.string(), "--threads", n, "--json"}), 0) << err;
+        EXPECT_EQ(out, one) << n << " threads";
+    }
+}
+
 TEST_F(Estimates, JsonWithAChosenGravity) {
     ASSERT_EQ(batch({"estimate", "--gravity", "10.5", cubes.string(), "--json"}), 0) << err;
     std::smatch m;
@@ -90,6 +101,9 @@ TEST_F(Estimates, RefusesWhatItCannotEstimate) {
         {{"estimate", cubes.string(), "--gravity", "gold"}, 2, "--gravity needs"},
         {{"estimate", cubes.string(), "--gravity", "-3"}, 2, "--gravity needs"},
         {{"estimate", cubes.string(), "--fast"}, 2, "unknown option --fast"},
+        {{"estimate", cubes.string(), "--threads"}, 2, "--threads needs a value"},
+        {{"estimate", cubes.string(), "--threads", "0"}, 2, "1 or more, not \"0\""},
+        {{"estimate", cubes.string(), "--threads", "two"}, 2, "1 or more, not \"two\""},
         {{"estimate", (dir / "missing.ovd").string()}, 1, "Cannot open file!"},
         {{"estimate", onlyCurves.string()}, 1, "no solid to estimate"},
     };
@@ -99,6 +113,44 @@ TEST_F(Estimates, RefusesWhatItCannotEstimate) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         EXPECT_EQ(out, "");
     }
+}
+
+// One control point of the sample ring typed as 2e6 mm stretches the grid to millions of
+// rows: estimate and slice refuse it at once, saying why, instead of scanning for minutes.
+TEST_F(Estimates, AFarAwayControlPointIsRefusedWithAReason) {
+    Document doc;
+    ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"), FileStatus::Ok);
+    bool moved = false;
+    doc.objects().forEach([&](ModelObject& o) {
+        if (moved || o.classNumber() != kClassSurface) return;
+        auto& s = static_cast<SurfaceObject&>(o);
+        std::vector<Point3> cvs = s.cvs;
+        cvs[0].x = 2e6f;
+        s.setCvs(cvs);
+        moved = true;
+    });
+    ASSERT_TRUE(moved);
+    const fs::path far = dir / "far.ovd";
+    ASSERT_EQ(saveDesign(doc, far), FileStatus::Ok);
+    const std::vector<std::vector<std::string>> runs = {
+        {"estimate", far.string()},
+        {"slice", far.string(), (dir / "far.slc").string()},
+        {"slice", far.string(), (dir / "far.slc").string(), "--thickness", "0.05"},
+    };
+    for (const auto& args : runs) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(batch(args), 1);
+        EXPECT_NE(err.find("sampling grid of"), std::string::npos) << err;
+        EXPECT_NE(err.find("far from the rest"), std::string::npos) << err;
+        EXPECT_EQ(out, "");
+        EXPECT_FALSE(fs::exists(dir / "far.slc"));
+    }
+    // The evaluator's own limit, for every output that asks it.
+    EXPECT_EQ(estimateSolid(doc.objects()).status, SolidEstimate::Status::GridTooLarge);
+    EXPECT_TRUE(scanGridFits(5000, 5000, 5000)) << "a 250 mm tray at 0.05 mm";
+    EXPECT_FALSE(scanGridFits(1, kMaxScanRows + 1, 1));
+    EXPECT_FALSE(scanGridFits(1, 1, kMaxScanRows + 1));
+    EXPECT_FALSE(scanGridFits(kMaxScanLines / 1000 + 1, 1000, 1));
 }
 
 // The three commands as a script runs them: results are shown as messages, the weight's

@@ -10,6 +10,7 @@
 #include "model/design_file.h"
 #include "model/objects.h"
 #include "output/slc.h"
+#include "output/solids.h"
 
 namespace orv {
 namespace {
@@ -52,6 +53,9 @@ TEST_F(SliceBatch, RefusesBadArgumentsBeforeWritingAnything) {
         {{"slice", kRing, path("a.slc"), "--unit", "cm"}, 2, "mm or inch"},
         {{"slice", kRing, path("a.slc"), "--stl", "text"}, 2, "ascii or binary"},
         {{"slice", kRing, path("a.slc"), "--fast"}, 2, "unknown option"},
+        {{"slice", kRing, path("a.slc"), "--threads"}, 2, "needs a value"},
+        {{"slice", kRing, path("a.slc"), "--threads", "0"}, 2, "1 or more"},
+        {{"slice", kRing, path("a.slc"), "--threads", "-2"}, 2, "1 or more"},
         {{"slice", path("missing.ovd"), path("a.slc")}, 1, "Cannot open file!"},
     };
     for (const Case& c : cases) {
@@ -89,6 +93,34 @@ TEST_F(SliceBatch, WritesInchesWithAutoOffsetsAndAnAsciiStl) {
     std::string first;
     std::getline(stl, first);
     EXPECT_EQ(first, "solid Orivanta\r");
+}
+
+// Two boxes stacked with a gap: the file holds the layers of both and, between them, the
+// empty record that closes the lower part. The count printed is what the file holds, and
+// the file is the same whatever the threads.
+TEST_F(SliceBatch, ReportsEveryLayerRecordWrittenOnAnyThreadCount) {
+    Document doc;
+    doc.objects().append(test::box({0, 0, 0}, {1, 1, 1}));
+    doc.objects().append(test::box({0, 0, 2}, {1, 1, 3}));
+    ASSERT_EQ(saveDesign(doc, dir / "stack.ovd"), FileStatus::Ok);
+    std::vector<uint8_t> first;
+    for (const char* threads : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        ASSERT_EQ(batch({"slice", path("stack.ovd"), path("stack.slc"), "--thickness", "0.25",
+                         "--xy", "0.1", "--threads", threads}),
+                  0)
+            << err;
+        SliceFile f;
+        ASSERT_EQ(loadSlc(dir / "stack.slc", f), 9) << "four layers, a closing record, four";
+        EXPECT_TRUE(f.layers[4].boundaries.empty());
+        EXPECT_EQ(out, path("stack.slc") + ": 9 layers, " + std::to_string(8 * 5) + " vertices\n");
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(readFileBytes(dir / "stack.slc", bytes));
+        if (first.empty())
+            first = bytes;
+        else
+            EXPECT_TRUE(bytes == first) << "the file differs from the one-thread run";
+    }
 }
 
 // A script answers the dialog by its labels; files appear only when the script succeeds.

@@ -175,6 +175,24 @@ TEST(DesignFile, StoredFieldEncodings) {
     EXPECT_EQ(dynamic_cast<FacetObject&>(r.objects[1]).orientation, -1);
 }
 
+// Layer numbers outside 0-19 (from another program's file, or a later version's) are kept as
+// stored: the object is read on that layer, not moved to layer 0, and saving gives the same
+// bytes again.
+TEST(DesignFile, LayersOutsideTheTableAreKeptAsStored) {
+    Document doc;
+    const int layers[] = {0, 19, 20, 25, 32767, -1, -32768};
+    for (int layer : layers) {
+        auto curve = test::makeCurve({{0, 0, 0}, {1, 0, 0}});
+        curve->layer = layer;
+        doc.addObject(std::move(curve), false);
+    }
+    const auto bytes = designBytes(doc.objects());
+    ReadResult r = readRecords(bytes);
+    ASSERT_EQ(r.count, static_cast<int>(std::size(layers)));
+    for (size_t i = 0; i < std::size(layers); ++i) EXPECT_EQ(r.objects[i].layer, layers[i]) << i;
+    EXPECT_TRUE(designBytes(r.objects) == bytes) << "a resave changes the file";
+}
+
 TEST(DesignFile, NegativeStatesAreNotSaved) {
     Document doc;
     test::fillEveryClass(doc);

@@ -31,6 +31,32 @@ SolidEstimate estimate(const ObjectList& list, bool centre = true, Progress* pro
     return estimateSolid(list, options, progress);
 }
 
+// An object stored on layer 20 or above is on no visible layer: read from a design file it
+// stays out of the solid, of the box the grid is laid on, and of the slices.
+TEST(Estimate, ObjectsOnLayersOutsideTheTableAreNotSolid) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("orv_layers_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (int layer : {20, 25, 1000, -1}) {
+        SCOPED_TRACE(layer);
+        Document saved;
+        saved.addObject(box({0, 0, 0}, {2, 2, 2}), false);
+        auto far = box({10, 0, 0}, {14, 4, 4});
+        far->layer = layer;
+        saved.addObject(std::move(far), false);
+        ASSERT_EQ(saveDesign(saved, dir / "layers.ovd"), FileStatus::Ok);
+        Document doc;
+        ASSERT_EQ(openDesign(doc, dir / "layers.ovd"), FileStatus::Ok);
+        const SolidEstimate e = estimate(doc.objects());
+        ASSERT_TRUE(e.ok());
+        EXPECT_NEAR(e.volume, 8.0, 1e-3);
+        EXPECT_NEAR(e.centre.x, 0.975, 1e-3);  // rows sample the cells' lower edges
+        const BoundingBox b = solidBoundingBox(doc.objects());
+        EXPECT_FLOAT_EQ(b.hi.x, 2.0f);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST(Estimate, CubeOnTheGridHasItsExactVolume) {
     ObjectList list = listOf(box({1.5f, 2.0f, -3.0f}, {11.5f, 12.0f, 7.0f}));
     const SolidEstimate e = estimate(list);

@@ -171,6 +171,31 @@ TEST(SolidEvaluator, OverlappingSolidsGiveOneInterval) {
 
 // A shell wound inside out cancels a correct one only where both overlap: alone it still
 // counts as inside (the non-zero rule, not even-odd and not signed).
+// A row meets only the parts whose rows span it, kept as the rows advance; the answers must
+// not depend on the order in which rows are asked for (a consumer may go back, or skip).
+TEST(SolidEvaluator, RowsAskedInAnyOrderSeeTheirOwnParts) {
+    // Box i covers rows 3i and 3i + 1 and runs 0 .. 2 + i; every third row is empty.
+    std::vector<std::unique_ptr<ModelObject>> parts;
+    for (int i = 5; i >= 0; --i)  // listed against their row order
+        parts.push_back(box({0, 3.0f * i, 0}, {2.0f + i, 3.0f * i + 2, 1}));
+    const ObjectList list = listOf(std::move(parts));
+    auto expected = [](int row) {
+        return row % 3 == 2 ? std::vector<Span>{} : std::vector<Span>{{2.0f + row / 3, 0.0f}};
+    };
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+        {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+        {9, 1, 13, 0, 16, 4, 4, 10, 3},
+    };
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        SolidEvaluator e;
+        ASSERT_TRUE(e.build(list, unitFrame()));
+        e.advance(0);
+        for (int row : order) EXPECT_EQ(spans(e, row), expected(row)) << "row " << row;
+    }
+}
+
 TEST(SolidEvaluator, ReversedShellCancelsOnlyTheOverlap) {
     ObjectList list = listOf(merged(box({0, 0, 0}, {6, 4, 4}), *box({4, 0, 0}, {10, 4, 4}), true));
     SolidEvaluator e;

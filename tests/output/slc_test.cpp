@@ -210,6 +210,31 @@ TEST(SlcToMesh, SlabsAreClosedAndFaceOutWhateverTheWinding) {
         }
 }
 
+// Where a part narrows to a pinch the traced corners on either side of the neck can overshoot
+// each other, so the boundary crosses itself in a tiny diamond. The slab must stay closed: the
+// two lobes are capped on their own and the diamond, which encloses nothing, is left out.
+TEST(SlcToMesh, BoundaryCrossingItselfAtAPinchStaysClosed) {
+    // An hourglass wound anticlockwise whose waist tips cross: the right one reaches x = 1.9,
+    // left of the left one at x = 2.1.
+    const std::vector<SlcPoint> ring = {{0, 0}, {4, 0}, {4, 2},    {1.9f, 3}, {4, 4}, {4, 6},
+                                        {0, 6}, {0, 4}, {2.1f, 3}, {0, 2},    {0, 0}};
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "wound clockwise" : "wound anticlockwise");
+        SliceFile f;
+        f.sampling.push_back({0, 0.5f, 0, 0});
+        f.layers.push_back({1.0f, {{ring}}});
+        if (reversed)
+            std::reverse(f.layers[0].boundaries[0].points.begin(),
+                         f.layers[0].boundaries[0].points.end());
+        Collect mesh;
+        ASSERT_TRUE(slicesToMesh(f, mesh, true, SliceFrame::AcrossZ));
+        expectClosed(mesh.tris);
+        // Each lobe: a 4 x 2 rectangle and the triangle up to where the tips' edges cross.
+        const double s = 4.0 / 4.2;
+        EXPECT_NEAR(signedVolume(mesh.tris), 2 * (8 + 2 * s) * 0.5, 1e-3);
+    }
+}
+
 TEST(SlcToMesh, InchFilesComeOutInMillimetresAndTheSideFrameMapsBack) {
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     SlcWriter w(out);

@@ -121,5 +121,37 @@ TEST_F(SliceRing, SlicesFollowTheStoredLayoutAndConvertToAClosedRingOfItsVolume)
     EXPECT_NEAR(std::atof(r.c_str() + at + 10), want, 0.01 * want);
 }
 
+// Slabs of the shipped samples at the slice thicknesses machines use are closed for every
+// layer: caps are cut where the facet file puts their points, so no sliver is dropped between
+// a cap and its walls, and a contour pinched at a neck is capped as its lobes.
+TEST_F(SliceRing, SampleSlabsAreClosedAtEveryCommonThickness) {
+    if (run("command -v admesh").empty()) GTEST_SKIP() << "admesh is not installed";
+    for (const char* sample : {"ring.ovd", "pendant.ovd"})
+        for (double thickness : {0.0127, 0.0254, 0.05}) {
+            SCOPED_TRACE(std::string(sample) + " at " + std::to_string(thickness));
+            Document design;
+            ASSERT_EQ(openDesign(design, fs::path(ORV_SOURCE_DIR) / "examples" / sample),
+                      FileStatus::Ok);
+            SliceJob job;
+            job.thickness = thickness;
+            const fs::path slc = dir / "s.slc", stl = dir / "s.stl";
+            const SliceReport report = sliceToFile(design.objects(), job, slc);
+            ASSERT_EQ(report.status, OutputStatus::Ok);
+            ASSERT_EQ(
+                convertSliceFile(slc, stl, SliceMeshFormat::StlBinary, true, SliceFrame::AcrossZ),
+                OutputStatus::Ok);
+            const std::string r = run("admesh -e -d " + stl.string());
+            EXPECT_NE(r.find("Total disconnected facets        :     0"), std::string::npos) << r;
+            const auto at = r.find("Number of parts       :");
+            ASSERT_NE(at, std::string::npos) << r;
+            const int parts = std::atoi(r.c_str() + at + 23);
+            // Every slab is a shell of its own; the pendant's bail adds shells beside the body.
+            if (std::string(sample) == "ring.ovd")
+                EXPECT_EQ(parts, report.layersWritten);
+            else
+                EXPECT_GT(parts, report.layersWritten);
+        }
+}
+
 }  // namespace
 }  // namespace orv

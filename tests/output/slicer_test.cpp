@@ -322,6 +322,35 @@ TEST(Slicer, PartsWithAGapGetOneEmptyRecordAboveTheLowerPart) {
     }
 }
 
+// A subtraction reaches as far as what it cuts from, whatever its shown tools stick out: the
+// grid and the file's extents follow the first operand, as in every solid output.
+TEST(Slicer, SubtractionWithShownToolsTakesTheExtentOfItsBase) {
+    for (SliceFrame frame : {SliceFrame::AcrossZ, SliceFrame::AcrossX}) {
+        SCOPED_TRACE(frame == SliceFrame::AcrossZ ? "across Z" : "across X");
+        auto sub = std::make_unique<BooleanObject>();
+        sub->operation = kSubtract;
+        sub->showSubtractors = true;
+        sub->children.append(box({0, 0, 5}, {2, 1, 6}));
+        sub->children.append(box({0.5f, -1, 0}, {1, 3, 20}));  // cuts a slot, sticks out
+        ObjectList list;
+        list.append(std::move(sub));
+        SliceJob job;
+        job.thickness = 0.25;
+        job.xy = 0.1;
+        job.frame = frame;
+        ObjectList base;
+        base.append(box({0, 0, 5}, {2, 1, 6}));
+        const BoundingBox want = sliceBox(base, job), got = sliceBox(list, job);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(got.lo[k], want.lo[k]) << k;
+            EXPECT_FLOAT_EQ(got.hi[k], want.hi[k]) << k;
+        }
+        const SliceFile f = sliceToMemory(list, job);
+        EXPECT_NEAR(f.extents[4], want.lo.z, 1e-3) << "header Z from the base";
+        EXPECT_NEAR(f.extents[5], want.hi.z, 1e-3);
+    }
+}
+
 TEST(Slicer, InchFilesWriteInches) {
     ObjectList list;
     list.append(box({0, 0, 0}, {1, 1, 0.2f}));
