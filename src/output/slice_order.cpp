@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 
 namespace orv {
@@ -48,6 +49,10 @@ bool runSlicesOrdered(int count, int threads, size_t slots,
     int next = 0, consumed = 0;
     bool stop = false;
     std::vector<char> ready(slots, 0);
+    // A slice that throws (out of memory) stops the run; the exception reaches the caller on
+    // its own thread, as it would from a one-thread run, instead of leaving consume waiting
+    // for a result that never comes.
+    std::exception_ptr failure;
     auto takeable = [&] { return next < count && next < consumed + static_cast<int>(slots); };
     auto helper = [&](SliceWorker& worker) {
         std::unique_lock lock(mutex);
@@ -56,7 +61,15 @@ bool runSlicesOrdered(int count, int threads, size_t slots,
             if (stop || next >= count) return;
             const int s = next++;
             lock.unlock();
-            worker.compute(s, static_cast<size_t>(s) % slots);
+            try {
+                worker.compute(s, static_cast<size_t>(s) % slots);
+            } catch (...) {
+                lock.lock();
+                if (!failure) failure = std::current_exception();
+                stop = true;
+                changed.notify_all();
+                return;
+            }
             lock.lock();
             ready[static_cast<size_t>(s) % slots] = 1;
             changed.notify_all();
@@ -74,7 +87,7 @@ bool runSlicesOrdered(int count, int threads, size_t slots,
         // The calling thread takes every result in order and, while the next one is not
         // ready, computes slices itself; it sleeps only when no slice can be taken.
         std::unique_lock lock(mutex);
-        while (consumed < count) {
+        while (consumed < count && !failure) {
             const size_t slot = static_cast<size_t>(consumed) % slots;
             if (ready[slot]) {
                 ready[slot] = 0;
@@ -90,7 +103,13 @@ bool runSlicesOrdered(int count, int threads, size_t slots,
             } else if (takeable()) {
                 const int s = next++;
                 lock.unlock();
-                workers[0]->compute(s, static_cast<size_t>(s) % slots);
+                try {
+                    workers[0]->compute(s, static_cast<size_t>(s) % slots);
+                } catch (...) {
+                    lock.lock();
+                    if (!failure) failure = std::current_exception();
+                    break;
+                }
                 lock.lock();
                 ready[static_cast<size_t>(s) % slots] = 1;
             } else {
@@ -102,6 +121,7 @@ bool runSlicesOrdered(int count, int threads, size_t slots,
         lock.unlock();
         group.wait();
     });
+    if (failure) std::rethrow_exception(failure);
     return completed;
 }
 

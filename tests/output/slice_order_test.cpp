@@ -71,6 +71,29 @@ TEST(ForEachSliceOrdered, ConsumesInOrderOnTheCallingThread) {
     }
 }
 
+// A slice that throws (out of memory) must end the run with that exception on the calling
+// thread, whichever thread computed it, instead of leaving the run waiting for its result.
+TEST(ForEachSliceOrdered, AThrowingSliceReachesTheCaller) {
+    for (int threads : {1, 2, 3}) {
+        for (int bad : {0, 1, 250}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads, slice " << bad << " throws");
+            int consumed = 0;
+            EXPECT_THROW(forEachSliceOrdered<int>(
+                             300, threads, [] { return 0; },
+                             [&](int&, int slice, int& out) {
+                                 if (slice == bad) throw std::bad_alloc();
+                                 out = slice;
+                             },
+                             [&](int, int&) {
+                                 ++consumed;
+                                 return true;
+                             }),
+                         std::bad_alloc);
+            EXPECT_LE(consumed, bad);
+        }
+    }
+}
+
 class CountingProgress final : public Progress {
   public:
     explicit CountingProgress(int cancelAt = -1) : cancelAt_(cancelAt) {}
