@@ -22,9 +22,17 @@ std::string DialogRequest::labels() const {
     return out;
 }
 
-FileStatus DirectFileStore::replace(const std::filesystem::path& path,
-                                    std::span<const uint8_t> bytes, bool keepBackup) {
-    return replaceFile(path, bytes, keepBackup);
+Status DirectFileStore::writeAll(std::span<const PendingOutput> outputs) {
+    FileTransaction t;
+    for (const auto& o : outputs)
+        if (Status s = t.stage(o.path, o.writer, o.options); !s.ok()) return s;
+    return t.commit();
+}
+
+Status StagingFileStore::writeAll(std::span<const PendingOutput> outputs) {
+    for (const auto& o : outputs)
+        if (Status s = staged_.stage(o.path, o.writer, o.options); !s.ok()) return s;
+    return {};
 }
 
 }  // namespace orv

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_io.h"
+#include "base/status.h"
 #include "model/design_file.h"
 
 namespace orv {
@@ -70,20 +72,44 @@ public:
     virtual std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) = 0;
 };
 
-// Where finished files go. The desktop replaces files at once (with a backup for designs);
-// a script stages them and replaces them only when the whole script succeeded.
+// One file a command writes, by a writer that streams its contents.
+struct PendingOutput {
+    std::filesystem::path path;
+    StreamWriter writer;
+    WriteOptions options;
+};
+
+// Where finished files go. Every output streams into a temporary file beside its target and
+// is complete or absent; the outputs of one call appear together or not at all. The desktop
+// replaces files at once; a script stages them and replaces them only when the whole script
+// succeeded.
 class FileStore {
 public:
     virtual ~FileStore() = default;
-    virtual FileStatus replace(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                               bool keepBackup) = 0;
+    virtual Status writeAll(std::span<const PendingOutput> outputs) = 0;
+    Status write(const std::filesystem::path& path, const StreamWriter& writer,
+                 const WriteOptions& options = {}) {
+        const PendingOutput one{path, writer, options};
+        return writeAll({&one, 1});
+    }
 };
 
 // Replaces files immediately.
 class DirectFileStore final : public FileStore {
 public:
-    FileStatus replace(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                       bool keepBackup) override;
+    Status writeAll(std::span<const PendingOutput> outputs) override;
+};
+
+// Keeps every output as a verified temporary file until commit() replaces them all; what is
+// not committed is removed.
+class StagingFileStore final : public FileStore {
+public:
+    Status writeAll(std::span<const PendingOutput> outputs) override;
+    Status commit() { return staged_.commit(); }
+    void discard() { staged_.discard(); }
+
+private:
+    FileTransaction staged_;
 };
 
 }  // namespace orv

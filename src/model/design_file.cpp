@@ -44,6 +44,11 @@ ReadResult readRecords(std::span<const uint8_t> bytes, const ReadContext& ctx) {
 
 std::vector<uint8_t> designBytes(const ObjectList& objects) {
     BufferWriter out;
+    writeDesignRecords(objects, out);
+    return std::move(out.out);
+}
+
+void writeDesignRecords(const ObjectList& objects, RecordWriter& out) {
     out.put(reinterpret_cast<const uint8_t*>(kDesignMagic), sizeof kDesignMagic - 1);
     objects.forEach([&](const ModelObject& o) {
         if (o.state < 0) return;
@@ -51,7 +56,6 @@ std::vector<uint8_t> designBytes(const ObjectList& objects) {
         o.write(out);
     });
     out.u8('#');
-    return std::move(out.out);
 }
 
 FileStatus saveDesign(Document& doc, const fs::path& path) {
@@ -65,9 +69,9 @@ FileStatus saveDesign(Document& doc, const fs::path& path) {
 FileStatus openDesign(Document& doc, const fs::path& path) {
     doc.reset();
     doc.path = path;
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return FileStatus::CannotOpen;
-    ReadResult r = readRecords(bytes, ReadContext{doc.gems()});
+    auto bytes = readFile(path);
+    if (!bytes.ok()) return FileStatus::CannotOpen;
+    ReadResult r = readRecords(*bytes, ReadContext{doc.gems()});
     if (r.count < 0) return FileStatus::InvalidFormat;
     for (size_t i = 0; i < r.objects.size(); ++i) r.objects[i].serial = doc.takeSerial();
     doc.objects().appendAll(std::move(r.objects));
@@ -75,9 +79,9 @@ FileStatus openDesign(Document& doc, const fs::path& path) {
 }
 
 FileStatus insertDesign(Document& doc, const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return FileStatus::CannotOpen;
-    ReadResult r = readRecords(bytes, ReadContext{doc.gems()});
+    auto bytes = readFile(path);
+    if (!bytes.ok()) return FileStatus::CannotOpen;
+    ReadResult r = readRecords(*bytes, ReadContext{doc.gems()});
     if (r.count <= 0) return r.damaged ? FileStatus::Damaged : FileStatus::NoObjects;
     while (!r.objects.empty()) {
         auto o = r.objects.takeAt(0);
