@@ -35,8 +35,7 @@ Status toStatus(OutputStatus status) {
 Status openFileCommand(CommandContext& ctx, FileRole role) {
     auto path = ctx.files.choose(role, kDesignFilter);
     if (!path) return Status::cancelled();
-    FileStatus s = role == FileRole::Open ? openDesign(ctx.doc, *path) : insertDesign(ctx.doc, *path);
-    return toStatus(s);
+    return role == FileRole::Open ? openDesignFile(ctx.doc, *path) : insertDesignFile(ctx.doc, *path);
 }
 
 Status saveFileCommand(CommandContext& ctx, bool askName) {

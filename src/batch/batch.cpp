@@ -47,7 +47,7 @@ std::shared_ptr<GemLibrary> gemLibrary(const BatchEnvironment& env) {
 // Opens a design for a batch command; a damaged file is reported and refused, so that no
 // output is ever made silently from half a design.
 bool openForBatch(Document& doc, const fs::path& path, std::ostream& err) {
-    Status s = toStatus(openDesign(doc, path));
+    Status s = openDesignFile(doc, path);
     if (s.ok()) return true;
     report(err, s, path);
     return false;
@@ -112,8 +112,8 @@ std::string textPoint(const Point3& p) {
 
 int cmdInfo(const Invocation& inv, const std::string& file, bool json) {
     Document doc(gemLibrary(inv.env));
-    Status s = toStatus(openDesign(doc, file));
-    if (s.code() == StatusCode::CannotOpen || s.code() == StatusCode::InvalidFormat) {
+    Status s = openDesignFile(doc, file);
+    if (!s.ok() && s.code() != StatusCode::Damaged) {
         report(inv.err, s, file);
         return 1;
     }

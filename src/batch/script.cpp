@@ -372,7 +372,7 @@ int runScript(const fs::path& script, const ScriptOptions& options, Document& do
     }
     Runner run(doc, script.parent_path(), err);
     if (!options.open.empty()) {
-        Status s = toStatus(openDesign(doc, options.open));
+        Status s = openDesignFile(doc, options.open);
         if (!s.ok()) {
             err << options.open.string() << ": " << s.message() << "\n";
             return 1;

@@ -36,8 +36,11 @@ void writeDesignRecords(const ObjectList& objects, RecordWriter& out);
 FileStatus saveDesign(Document& doc, const std::filesystem::path& path);
 // Replaces the document's contents. On InvalidFormat or CannotOpen the document is empty;
 // on Damaged it holds the objects read before the damage.
-FileStatus openDesign(Document& doc, const std::filesystem::path& path);
+Status openDesignFile(Document& doc, const std::filesystem::path& path);
 // Appends the file's objects as one undoable step's worth of additions.
+Status insertDesignFile(Document& doc, const std::filesystem::path& path);
+// The same with the older outcome type.
+FileStatus openDesign(Document& doc, const std::filesystem::path& path);
 FileStatus insertDesign(Document& doc, const std::filesystem::path& path);
 class RecordWriter;
 // The viewer file's bytes, scrambled, into `out`.
