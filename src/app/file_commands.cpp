@@ -19,11 +19,16 @@ constexpr std::string_view kDesignFilter = "Orivanta Files (*.ovd)|*.ovd|All Fil
 
 Status toStatus(OutputStatus status) {
     switch (status) {
-        case OutputStatus::Ok: return {};
-        case OutputStatus::Cancelled: return Status::cancelled();
-        case OutputStatus::CannotOpen: return Status(StatusCode::CannotOpen);
-        case OutputStatus::InvalidFormat: return Status(StatusCode::InvalidFormat);
-        case OutputStatus::CannotWrite: return Status(StatusCode::CannotWrite);
+        case OutputStatus::Ok:
+            return {};
+        case OutputStatus::Cancelled:
+            return Status::cancelled();
+        case OutputStatus::CannotOpen:
+            return Status(StatusCode::CannotOpen);
+        case OutputStatus::InvalidFormat:
+            return Status(StatusCode::InvalidFormat);
+        case OutputStatus::CannotWrite:
+            return Status(StatusCode::CannotWrite);
         case OutputStatus::NothingToSlice:
             return Status::failed(StatusCode::NothingToDo, msg::kNothingToSlice);
         case OutputStatus::BadSettings:
@@ -32,10 +37,20 @@ Status toStatus(OutputStatus status) {
     return Status(StatusCode::Unknown);
 }
 
+Status toStatus(const SolidEstimate& estimate) {
+    switch (estimate.status) {
+        case SolidEstimate::Status::Ok: return {};
+        case SolidEstimate::Status::Cancelled: return Status::cancelled();
+        case SolidEstimate::Status::NoBox: return Status(StatusCode::NothingToDo);
+    }
+    return Status(StatusCode::Unknown);
+}
+
 Status openFileCommand(CommandContext& ctx, FileRole role) {
     auto path = ctx.files.choose(role, kDesignFilter);
     if (!path) return Status::cancelled();
-    return role == FileRole::Open ? openDesignFile(ctx.doc, *path) : insertDesignFile(ctx.doc, *path);
+    return role == FileRole::Open ? openDesignFile(ctx.doc, *path)
+                                  : insertDesignFile(ctx.doc, *path);
 }
 
 Status saveFileCommand(CommandContext& ctx, bool askName) {
@@ -122,11 +137,13 @@ SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const f
                                bool finished = false, ok = false;
                                if (*stl == SliceMeshFormat::StlAscii) {
                                    StlAsciiWriter w(out);
-                                   finished = slicesToMesh(file, w, true, SliceFrame::AcrossZ, progress);
+                                   finished =
+                                       slicesToMesh(file, w, true, SliceFrame::AcrossZ, progress);
                                    ok = w.ok();
                                } else {
                                    StlBinaryWriter w(out);
-                                   finished = slicesToMesh(file, w, true, SliceFrame::AcrossZ, progress);
+                                   finished =
+                                       slicesToMesh(file, w, true, SliceFrame::AcrossZ, progress);
                                    ok = w.ok();
                                }
                                if (!finished) return Status::cancelled();

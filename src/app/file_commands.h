@@ -7,13 +7,16 @@
 
 #include "app/dispatch.h"
 #include "base/status.h"
+#include "output/estimate.h"
 #include "output/formats.h"
 #include "output/slc.h"
 #include "output/slicer.h"
 
 namespace orv {
 
+// The outcomes of the slicer and the estimate as the one status type.
 Status toStatus(OutputStatus status);
+Status toStatus(const SolidEstimate& estimate);
 
 // Open (FileRole::Open) or Insert (FileRole::Insert) through the chooser. A damaged file is
 // kept as far as it goes and reported as Damaged.
@@ -36,9 +39,9 @@ struct SliceOutcome {
 // Slices into `slcPath` and, with `stl`, converts the slices into the STL beside it: both
 // files or neither. `progress` may be null.
 SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job,
-                         const std::filesystem::path& slcPath,
-                         std::optional<SliceMeshFormat> stl, FileStore& store,
-                         std::vector<std::filesystem::path> inputs, Progress* progress);
+                         const std::filesystem::path& slcPath, std::optional<SliceMeshFormat> stl,
+                         FileStore& store, std::vector<std::filesystem::path> inputs,
+                         Progress* progress);
 Status cutIntoSlicesCommand(CommandContext& ctx, const SliceSettings& settings);
 Status showSlicesCommand(CommandContext& ctx);
 

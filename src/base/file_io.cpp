@@ -39,7 +39,7 @@ fs::path backupPath(const fs::path& path) {
 namespace {
 
 class Descriptor {
-public:
+  public:
     explicit Descriptor(int fd = -1) : fd_(fd) {}
     ~Descriptor() { reset(); }
     Descriptor(Descriptor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
@@ -56,7 +56,7 @@ public:
         fd_ = -1;
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -161,7 +161,7 @@ ssize_t readAt(int fd, char* data, size_t n, uint64_t at) {
 // A seekable output stream on a file descriptor that keeps the checksum of what the file
 // should now hold.
 class ChecksumFileBuf final : public std::streambuf {
-public:
+  public:
     explicit ChecksumFileBuf(int fd) : fd_(fd), buffer_(kSize) {
         setp(buffer_.data(), buffer_.data() + buffer_.size());
     }
@@ -169,7 +169,7 @@ public:
     uint64_t checksum() const { return sum_; }
     bool failed() const { return failed_; }
 
-protected:
+  protected:
     int_type overflow(int_type c) override {
         if (!flushBuffer()) return traits_type::eof();
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -179,7 +179,8 @@ protected:
         return traits_type::not_eof(c);
     }
     int sync() override { return flushBuffer() ? 0 : -1; }
-    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode which) override {
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                     std::ios_base::openmode which) override {
         if (!(which & std::ios_base::out) || !flushBuffer()) return pos_type(off_type(-1));
         const int64_t base = dir == std::ios_base::beg   ? 0
                              : dir == std::ios_base::cur ? static_cast<int64_t>(at_)
@@ -193,7 +194,7 @@ protected:
         return seekoff(off_type(pos), std::ios_base::beg, which);
     }
 
-private:
+  private:
     bool flushBuffer() {
         const size_t n = static_cast<size_t>(pptr() - pbase());
         setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -228,11 +229,11 @@ private:
 };
 
 class ChecksumFileStream final : public std::ostream {
-public:
+  public:
     explicit ChecksumFileStream(int fd) : std::ostream(nullptr), buf_(fd) { rdbuf(&buf_); }
     ChecksumFileBuf& buffer() { return buf_; }
 
-private:
+  private:
     ChecksumFileBuf buf_;
 };
 
@@ -247,7 +248,8 @@ bool verify(int fd, uint64_t size, uint64_t sum) {
         ssize_t r = readAt(fd, piece.data(), want, at);
         if (r <= 0) return false;
         for (ssize_t i = 0; i < r; ++i)
-            back += static_cast<uint8_t>(piece[static_cast<size_t>(i)]) * weight(at + static_cast<uint64_t>(i));
+            back += static_cast<uint8_t>(piece[static_cast<size_t>(i)]) *
+                    weight(at + static_cast<uint64_t>(i));
         at += static_cast<uint64_t>(r);
     }
     return back == sum;
@@ -279,8 +281,8 @@ Status cannotWrite(int reason) {
 
 // Whether the target may be replaced: absent, or a regular file that its mode lets be written.
 // The mode bits are checked as well as access(), which always succeeds for root.
-Status checkTarget(const fs::path& target, const std::vector<FileIdentity>& inputs,
-                   mode_t* modeOut, bool* exists) {
+Status checkTarget(const fs::path& target, const std::vector<FileIdentity>& inputs, mode_t* modeOut,
+                   bool* exists) {
     struct stat st {};
     *exists = ::stat(target.c_str(), &st) == 0;
     if (!*exists) {
@@ -293,8 +295,7 @@ Status checkTarget(const fs::path& target, const std::vector<FileIdentity>& inpu
     if (!S_ISREG(st.st_mode)) return cannotWrite(msg::kNotRegularFile);
     const FileIdentity id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     for (const auto& in : inputs)
-        if (in == id)
-            return Status::failed(StatusCode::BadArgument, msg::kOutputIsInput);
+        if (in == id) return Status::failed(StatusCode::BadArgument, msg::kOutputIsInput);
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(target.c_str(), W_OK) != 0)
         return cannotWrite(msg::kReadOnlyFile);
     if (modeOut) *modeOut = st.st_mode & 07777;
@@ -333,9 +334,13 @@ struct FileTransaction::Staged {
 };
 
 FileTransaction::FileTransaction() = default;
-FileTransaction::~FileTransaction() { discard(); }
+FileTransaction::~FileTransaction() {
+    discard();
+}
 
-bool FileTransaction::empty() const { return staged_.empty(); }
+bool FileTransaction::empty() const {
+    return staged_.empty();
+}
 
 void FileTransaction::discard() {
     for (auto& s : staged_) s.remove();
@@ -358,8 +363,8 @@ Status FileTransaction::stage(const fs::path& target, const StreamWriter& writer
     if (s.fd.get() < 0) {
         for (int attempt = 0; attempt < 100 && s.fd.get() < 0; ++attempt) {
             s.named = tempNameBeside(target);
-            s.fd = Descriptor(::open(s.named.c_str(),
-                                     O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+            s.fd = Descriptor(
+                ::open(s.named.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (s.fd.get() < 0 && errno != EEXIST) break;
         }
         if (s.fd.get() < 0) {
@@ -379,7 +384,8 @@ Status FileTransaction::stage(const fs::path& target, const StreamWriter& writer
             written = Status(StatusCode::NotEnoughMemory);
         }
         out.flush();
-        if (written.ok() && (!out.good() || out.buffer().failed())) written = Status(StatusCode::CannotWrite);
+        if (written.ok() && (!out.good() || out.buffer().failed()))
+            written = Status(StatusCode::CannotWrite);
         size = out.buffer().size();
         sum = out.buffer().checksum();
     }

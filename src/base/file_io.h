@@ -62,7 +62,7 @@ struct WriteOptions {
 // a complete temporary file; commit() then replaces every target. Whatever was not committed
 // is removed when the transaction ends. Staging a target twice keeps the later contents.
 class FileTransaction {
-public:
+  public:
     FileTransaction();
     ~FileTransaction();
     FileTransaction(const FileTransaction&) = delete;
@@ -77,7 +77,7 @@ public:
     void discard();
     bool empty() const;
 
-private:
+  private:
     struct Staged;
     std::vector<Staged> staged_;
 };

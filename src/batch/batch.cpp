@@ -55,14 +55,22 @@ bool openForBatch(Document& doc, const fs::path& path, std::ostream& err) {
 
 const char* className(uint32_t n) {
     switch (n) {
-        case kClassCurve: return "curve";
-        case kClassSurface: return "surface";
-        case kClassFacet: return "facet";
-        case kClassBlock: return "block";
-        case kClassBoolean: return "boolean";
-        case kClassTLine: return "tline";
-        case kClassGem: return "gem";
-        default: return "ncpath";
+        case kClassCurve:
+            return "curve";
+        case kClassSurface:
+            return "surface";
+        case kClassFacet:
+            return "facet";
+        case kClassBlock:
+            return "block";
+        case kClassBoolean:
+            return "boolean";
+        case kClassTLine:
+            return "tline";
+        case kClassGem:
+            return "gem";
+        default:
+            return "ncpath";
     }
 }
 
@@ -130,11 +138,12 @@ int cmdInfo(const Invocation& inv, const std::string& file, bool json) {
             j["layer"] = o.layer;
             if (cv) j["cvCount"] = cv->cvCount();
             j["material"] = o.materialName.empty() ? Json(nullptr) : Json(o.materialName);
-            j["bbox"] = box.empty() ? Json(nullptr) : Json::array({jsonPoint(box.lo), jsonPoint(box.hi)});
+            j["bbox"] =
+                box.empty() ? Json(nullptr) : Json::array({jsonPoint(box.lo), jsonPoint(box.hi)});
             objects.push_back(std::move(j));
         } else {
-            inv.out << n << "\t" << className(o.classNumber()) << "\tstate " << o.state << "\tlayer "
-                    << o.layer;
+            inv.out << n << "\t" << className(o.classNumber()) << "\tstate " << o.state
+                    << "\tlayer " << o.layer;
             if (cv) inv.out << "\tcvs " << cv->cvCount();
             if (!o.materialName.empty()) inv.out << "\t" << o.materialName;
             if (!box.empty()) inv.out << "\tbox " << textPoint(box.lo) << " " << textPoint(box.hi);
@@ -160,8 +169,8 @@ int cmdInfo(const Invocation& inv, const std::string& file, bool json) {
 int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outPath, bool ascii) {
     const FormatRow* row = formatForPath(outPath);
     if (!row) {
-        inv.err << outPath.string() << ": unknown output format \""
-                << outPath.extension().string() << "\" (known: " << formatExtensions() << ")\n";
+        inv.err << outPath.string() << ": unknown output format \"" << outPath.extension().string()
+                << "\" (known: " << formatExtensions() << ")\n";
         return 2;
     }
     Document doc(gemLibrary(inv.env));
@@ -177,7 +186,8 @@ int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outP
     return 0;
 }
 
-int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs& weight, bool json) {
+int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs& weight,
+                bool json) {
     Document doc(gemLibrary(inv.env));
     if (!openForBatch(doc, file, inv.err)) return 1;
     EstimateOptions options;
@@ -256,8 +266,8 @@ int cmdSlice(const Invocation& inv, const std::string& in, const std::string& ou
 // field's own reader, so the option, the dialog and a script's Label=value agree. `check`
 // may refuse a text first with a message of its own.
 template <class Args>
-CLI::Option* fieldOption(CLI::App& app, const std::string& name, Args& args,
-                         std::string_view label, const std::string& help,
+CLI::Option* fieldOption(CLI::App& app, const std::string& name, Args& args, std::string_view label,
+                         const std::string& help,
                          std::function<std::string(const std::string&)> check = {}) {
     const DialogField<Args>* field = nullptr;
     for (const auto& f : Args::fields())
@@ -283,7 +293,8 @@ std::function<std::string(const std::string&)> lengthCheck(const std::string& na
     return [name](const std::string& text) -> std::string {
         auto v = parseNumber(text);
         if (!v || *v < 0.0001 || *v > 10000)
-            return name + " wants a length in millimetres from 0.0001 to 10000, not \"" + text + "\"";
+            return name + " wants a length in millimetres from 0.0001 to 10000, not \"" + text +
+                   "\"";
         return {};
     };
 }
@@ -347,8 +358,9 @@ const std::vector<BatchCommand>& batchCommands() {
                          "specific gravity in g/cm3 (default 19.3)", [](const std::string& t) {
                              auto g = parseNumber(t);
                              if (!g || !(*g > 0.0))
-                                 return std::string("--gravity needs a specific gravity (a "
-                                                    "number, g/cm3, greater than 0), not \"") +
+                                 return std::string(
+                                            "--gravity needs a specific gravity (a "
+                                            "number, g/cm3, greater than 0), not \"") +
                                         t + "\"";
                              return std::string();
                          });

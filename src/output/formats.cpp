@@ -51,7 +51,9 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-std::span<const FormatRow> outputFormats() { return kRows; }
+std::span<const FormatRow> outputFormats() {
+    return kRows;
+}
 
 const FormatRow& formatRow(OutputFormat format) {
     for (const auto& r : kRows)

@@ -13,15 +13,19 @@ namespace {
 
 // The Export chooser offers what it always did, and every choice and extension finds its row.
 TEST(OutputFormats, TheTableServesTheChooserAndTheCommandLine) {
-    EXPECT_EQ(exportFilter(),
-              "STL (*.stl) Binary|*.stl|STL (*.stl) ASCII|*.stl|Orivanta Viewer File (*.ovv)|*.ovv|");
+    EXPECT_EQ(
+        exportFilter(),
+        "STL (*.stl) Binary|*.stl|STL (*.stl) ASCII|*.stl|Orivanta Viewer File (*.ovv)|*.ovv|");
     struct Case {
         const char* path;
         std::optional<OutputFormat> format;
     } cases[] = {
-        {"a.stl", OutputFormat::StlBinary}, {"A.STL", OutputFormat::StlBinary},
-        {"a.ovv", OutputFormat::Viewer},    {"dir.stl/a.ovd", OutputFormat::Design},
-        {"a.xyz", std::nullopt},            {"stl", std::nullopt},
+        {"a.stl", OutputFormat::StlBinary},
+        {"A.STL", OutputFormat::StlBinary},
+        {"a.ovv", OutputFormat::Viewer},
+        {"dir.stl/a.ovd", OutputFormat::Design},
+        {"a.xyz", std::nullopt},
+        {"stl", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -59,9 +63,9 @@ TEST(OutputFormats, MeshesOfNothingAreRefused) {
 // failure to write.
 TEST(OutputFormats, SliceOutcomesHaveTheirOwnMessages) {
     std::set<std::string> texts;
-    for (OutputStatus s : {OutputStatus::CannotOpen, OutputStatus::InvalidFormat,
-                           OutputStatus::CannotWrite, OutputStatus::NothingToSlice,
-                           OutputStatus::BadSettings}) {
+    for (OutputStatus s :
+         {OutputStatus::CannotOpen, OutputStatus::InvalidFormat, OutputStatus::CannotWrite,
+          OutputStatus::NothingToSlice, OutputStatus::BadSettings}) {
         const Status status = toStatus(s);
         EXPECT_FALSE(status.ok());
         EXPECT_TRUE(texts.insert(status.message()).second) << status.message();

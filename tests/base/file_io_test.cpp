@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class FileIo : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("orv_file_io_" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -28,7 +28,8 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
     size_t entries() const {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
     }
     static StreamWriter text(std::string s) {
         return [s](std::ostream& out) {

@@ -42,7 +42,8 @@ std::string quote(const std::string& s) {
 // and its peak memory.
 Outcome shell(const std::string& line) {
     Outcome r;
-    const fs::path out = fs::temp_directory_path() / ("orv_safety_out_" + std::to_string(::getpid()));
+    const fs::path out =
+        fs::temp_directory_path() / ("orv_safety_out_" + std::to_string(::getpid()));
     pid_t pid = ::fork();
     if (pid == 0) {
         const std::string full = line + " >" + quote(out.string()) + " 2>&1";
@@ -73,7 +74,7 @@ std::string contents(const fs::path& p) {
 }
 
 class FileSafety : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("orv_safety_" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -219,7 +220,8 @@ TEST_F(FileSafety, AFailingScriptLeavesEveryTargetAsItWas) {
         {"open damaged.ovd\nsave a.ovd\n", {}, "damaged"},
         {"open ring.ovd\ninsert damaged.ovd\nsave a.ovd\n", {}, "damaged"},
         {"open ring.ovd\nsave a.ovd\ncommand 99999999999\n", {}, "no command 99999999999"},
-        {"open ring.ovd\nexport a.ovd\nexport q.stl\ncommand 9110 \"Slice thickness\"=0\n", {},
+        {"open ring.ovd\nexport a.ovd\nexport q.stl\ncommand 9110 \"Slice thickness\"=0\n",
+         {},
          "Slice thickness must be"},
     };
     for (const Case& c : cases) {
@@ -235,8 +237,8 @@ TEST_F(FileSafety, AFailingScriptLeavesEveryTargetAsItWas) {
         EXPECT_FALSE(fs::exists(dir / "q.stl"));
         EXPECT_FALSE(fs::exists(dir / "a.bak"));
     }
-    EXPECT_EQ(names(), (std::vector<std::string>{"a.ovd", "damaged.ovd", "folder.ovd",
-                                                 "locked.ovd", "ring.ovd", "s.ovs"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.ovd", "damaged.ovd", "folder.ovd", "locked.ovd",
+                                                 "ring.ovd", "s.ovs"}));
 }
 
 TEST_F(FileSafety, SliceWithStlWritesBothFilesOrNeither) {
@@ -257,14 +259,10 @@ TEST_F(FileSafety, InputsThatAreNotFilesFailAtOnce) {
     write(dir / "ok.ovs", "view front\n");
     const std::string fifo = p("fifo");
     const std::vector<std::vector<std::string>> cases = {
-        {"info", fifo},
-        {"export", fifo, p("x.stl")},
-        {"estimate", fifo},
-        {"slice", fifo, p("x.slc")},
-        {"script", fifo},
-        {"script", p("ok.ovs"), "--open", fifo},
-        {"script", "/dev/zero"},
-        {"script", dir.string()},
+        {"info", fifo},          {"export", fifo, p("x.stl")},
+        {"estimate", fifo},      {"slice", fifo, p("x.slc")},
+        {"script", fifo},        {"script", p("ok.ovs"), "--open", fifo},
+        {"script", "/dev/zero"}, {"script", dir.string()},
         {"info", dir.string()},
     };
     for (const auto& args : cases) {
@@ -289,7 +287,8 @@ TEST_F(FileSafety, ScriptsHaveALineAndASizeLimit) {
 
 // One coordinate that is not a number would otherwise flow into every result.
 TEST_F(FileSafety, NonFiniteGeometryIsDamage) {
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (float bad :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         SCOPED_TRACE(bad);
         Document doc;
         doc.objects().append(test::makeSurface());
@@ -325,7 +324,8 @@ TEST_F(FileSafety, ArgumentsAreCheckedBeforeAnythingIsWritten) {
         {{"export", p("empty.ovd"), p("x.stl")}, 1, "Nothing to export"},
         {{"export", p("empty.ovd"), p("x.stl"), "--ascii"}, 1, "Nothing to export"},
         {{"estimate", ring().string(), "--gravity", "0"}, 2, "--gravity needs"},
-        {{"slice", ring().string(), p("x.slc"), "--thickness", "1", "--thickness"}, 2,
+        {{"slice", ring().string(), p("x.slc"), "--thickness", "1", "--thickness"},
+         2,
          "needs a value"},
         {{"info"}, 2, "usage: orivanta-batch info"},
     };
@@ -349,7 +349,8 @@ TEST_F(FileSafety, InfoJsonIsValidWhateverTheMaterialName) {
     test::fillEveryClass(doc);
     doc.objects()[0].materialName = std::string("tab\there \"q\" \x01 \xff\xfe end");
     ASSERT_EQ(saveDesign(doc, dir / "odd.ovd"), FileStatus::Ok);
-    Outcome r = batch({"info", p("odd.ovd"), "--json"}, "timeout 20 sh -c '\"$0\" \"$@\" 2>/dev/null' ");
+    Outcome r =
+        batch({"info", p("odd.ovd"), "--json"}, "timeout 20 sh -c '\"$0\" \"$@\" 2>/dev/null' ");
     ASSERT_EQ(r.status, 0) << r.output;
     auto j = nlohmann::json::parse(r.output, nullptr, false);
     ASSERT_FALSE(j.is_discarded()) << r.output;
@@ -360,7 +361,9 @@ TEST_F(FileSafety, InfoJsonIsValidWhateverTheMaterialName) {
 // ---- as a user without root's powers ----
 
 // Runs the program as "nobody"; skipped where the tests cannot switch user.
-bool canRunAsNobody() { return ::geteuid() == 0 && test::haveProgram("setpriv"); }
+bool canRunAsNobody() {
+    return ::geteuid() == 0 && test::haveProgram("setpriv");
+}
 const std::string kAsNobody = "timeout 20 setpriv --reuid=nobody --regid=nogroup --clear-groups ";
 
 TEST_F(FileSafety, AsAUserUnwritableTargetsAndFoldersFail) {
