@@ -386,36 +386,47 @@ const std::vector<BatchCommand>& batchCommands() {
              s->thickness = SliceSettings{}.thicknessMm();
              app.add_option("FILES", files->names, "the design and the slice file");
              fieldOption(app, "--thickness", *s, "Slice thickness", "slice thickness in mm",
-                         lengthCheck("--thickness"));
+                         lengthCheck("--thickness"))
+                 ->type_name("MM");
              fieldOption(app, "--xy", *s, "XY resolution", "XY resolution in mm",
                          lengthCheck("--xy"))
+                 ->type_name("MM")
                  ->each([s](const std::string&) { tick(*s, "Advanced Settings"); });
              app.add_option_function<std::string>(
-                 "--unit",
-                 [inch](const std::string& u) {
-                     if (u != "mm" && u != "inch")
-                         throw CLI::ValidationError("--unit is mm or inch, not \"" + u + "\"");
-                     *inch = u == "inch";
-                 },
-                 "the file's unit");
-             app.add_flag_callback("--auto-xy", [s] {
-                 tick(*s, "Advanced Settings");
-                 tick(*s, "Auto XY offset");
-             });
-             app.add_flag_callback("--auto-z", [s] {
-                 tick(*s, "Advanced Settings");
-                 tick(*s, "Auto  Z  offset");
-             });
-             app.add_option_function<std::string>(
-                 "--stl",
-                 [s](const std::string& f) {
-                     if (f != "ascii" && f != "binary")
-                         throw CLI::ValidationError("--stl is ascii or binary, not \"" + f + "\"");
+                    "--unit",
+                    [inch](const std::string& u) {
+                        if (u != "mm" && u != "inch")
+                            throw CLI::ValidationError("--unit is mm or inch, not \"" + u + "\"");
+                        *inch = u == "inch";
+                    },
+                    "the file's unit (default mm)")
+                 ->type_name("mm|inch");
+             app.add_flag_callback(
+                 "--auto-xy",
+                 [s] {
                      tick(*s, "Advanced Settings");
-                     tick(*s, "Also output STL file");
-                     tick(*s, f == "ascii" ? "ASCII" : "Binary");
+                     tick(*s, "Auto XY offset");
                  },
-                 "also write OUT.stl from the slices");
+                 "start the grid 2000 cells from the file's origin");
+             app.add_flag_callback(
+                 "--auto-z",
+                 [s] {
+                     tick(*s, "Advanced Settings");
+                     tick(*s, "Auto  Z  offset");
+                 },
+                 "write the first layer with material at Z = 0");
+             app.add_option_function<std::string>(
+                    "--stl",
+                    [s](const std::string& f) {
+                        if (f != "ascii" && f != "binary")
+                            throw CLI::ValidationError("--stl is ascii or binary, not \"" + f +
+                                                       "\"");
+                        tick(*s, "Advanced Settings");
+                        tick(*s, "Also output STL file");
+                        tick(*s, f == "ascii" ? "ASCII" : "Binary");
+                    },
+                    "also write OUT.stl from the slices")
+                 ->type_name("ascii|binary");
              return [&inv, files, s, inch]() {
                  if (files->names.size() != 2) {
                      inv.err << "usage: orivanta-batch slice IN OUT.slc [--thickness MM] "
