@@ -322,7 +322,9 @@ bool copyAside(const fs::path& from, const fs::path& to) {
 struct FileTransaction::Staged {
     fs::path target;
     Descriptor fd;
-    fs::path named;  // the temporary file's name, empty while it has none
+    fs::path named;     // the temporary file's name, empty while it has none
+    fs::path previous;  // the old target's second name while a commit may still undo
+    bool existed = true;
     bool keepBackup = false;
     std::vector<FileIdentity> inputs;
 
@@ -447,14 +449,39 @@ Status FileTransaction::commit() {
             }
         }
     }
-    if (failure.ok()) {
+    if (failure.ok() && staged_.size() > 1) {
+        // With several targets, each old file stays reachable under a second name until all
+        // are replaced, so a rename failing midway can put the earlier ones back.
         for (auto& s : staged_) {
+            struct stat st {};
+            s.existed = ::lstat(s.target.c_str(), &st) == 0;
+            const fs::path keep = tempNameBeside(s.target);
+            if (s.existed && ::link(s.target.c_str(), keep.c_str()) == 0) s.previous = keep;
+        }
+    }
+    if (failure.ok()) {
+        size_t replaced = 0;
+        for (; replaced < staged_.size(); ++replaced) {
+            Staged& s = staged_[replaced];
             if (::rename(s.named.c_str(), s.target.c_str()) != 0) {
                 failure = cannotWrite(msg::kCannotWrite);
                 break;
             }
             s.named.clear();
             s.fd.reset();
+        }
+        if (!failure.ok()) {
+            for (size_t i = 0; i < replaced; ++i) {
+                Staged& s = staged_[i];
+                if (!s.previous.empty() && ::rename(s.previous.c_str(), s.target.c_str()) == 0)
+                    s.previous.clear();
+                else if (!s.existed)
+                    ::unlink(s.target.c_str());
+            }
+        }
+        for (auto& s : staged_) {
+            if (!s.previous.empty()) ::unlink(s.previous.c_str());
+            s.previous.clear();
             Descriptor dir(::open(folderOf(s.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (dir.get() >= 0) (void)::fsync(dir.get());
         }

@@ -106,6 +106,16 @@ TEST_F(FileIo, TransactionsCommitAllOrNothing) {
     EXPECT_EQ(read(dir / "b"), "old b");
     EXPECT_EQ(entries(), 2u);
 
+    ::chmod((dir / "b").c_str(), 0644);
+    FileTransaction both;
+    ASSERT_TRUE(both.stage(dir / "a", text("both a")).ok());
+    ASSERT_TRUE(both.stage(dir / "b", text("both b")).ok());
+    ASSERT_TRUE(both.commit().ok());
+    EXPECT_EQ(read(dir / "a"), "both a");
+    EXPECT_EQ(read(dir / "b"), "both b");
+    EXPECT_EQ(entries(), 2u) << "nothing of the old files is left under other names";
+    put(dir / "a", "old a");
+
     FileTransaction u;
     ASSERT_TRUE(u.stage(dir / "a", text("first")).ok());
     ASSERT_TRUE(u.stage(dir / "a", text("second"), {true, {}}).ok());
