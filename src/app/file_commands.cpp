@@ -39,9 +39,12 @@ Status toStatus(OutputStatus status) {
 
 Status toStatus(const SolidEstimate& estimate) {
     switch (estimate.status) {
-        case SolidEstimate::Status::Ok: return {};
-        case SolidEstimate::Status::Cancelled: return Status::cancelled();
-        case SolidEstimate::Status::NoBox: return Status(StatusCode::NothingToDo);
+        case SolidEstimate::Status::Ok:
+            return {};
+        case SolidEstimate::Status::Cancelled:
+            return Status::cancelled();
+        case SolidEstimate::Status::NoBox:
+            return Status(StatusCode::NothingToDo);
     }
     return Status(StatusCode::Unknown);
 }
@@ -80,13 +83,17 @@ Status exportObjects(const ObjectList& objects, const fs::path& path, OutputForm
 }
 
 Status exportFileCommand(CommandContext& ctx) {
-    auto path = ctx.files.choose(FileRole::Export, exportFilter());
-    if (!path) return Status::cancelled();
-    const FormatRow* row = formatForPath(*path);
+    auto chosen = ctx.files.chooseFile(FileRole::Export, exportFilter());
+    if (!chosen) return Status::cancelled();
+    fs::path path = chosen->path;
+    // The entry the user picked decides where the chooser says which; else the extension.
+    const FormatRow* row = formatForFilterIndex(chosen->filterIndex);
+    if (row && path.extension().empty()) path += std::string(row->extension);
+    if (!row) row = formatForPath(path);
     if (!row)
         return Status::failed(StatusCode::Unknown, msg::kUnknownFormat,
-                              {path->filename().string(), formatExtensions()});
-    return exportObjects(ctx.doc.objects(), *path, row->format, ctx.store, ctx.exportOptions);
+                              {path.filename().string(), formatExtensions()});
+    return exportObjects(ctx.doc.objects(), path, row->format, ctx.store, ctx.exportOptions);
 }
 
 SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const fs::path& slcPath,

@@ -65,11 +65,23 @@ public:
 
 enum class FileRole { Open, Insert, SaveAs, Export };
 
+struct ChosenFile {
+    std::filesystem::path path;
+    int filterIndex = -1;  // which "Text|*.ext|" pair the user picked; -1 when not known
+};
+
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // A path chosen by the user, or nothing when cancelled. `filter` lists "Text|*.ext|" pairs.
     virtual std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) = 0;
+    // The same with the filter entry the user picked, for choosers that know it (two entries
+    // may share an extension, as binary and ASCII STL do).
+    virtual std::optional<ChosenFile> chooseFile(FileRole role, std::string_view filter) {
+        auto path = choose(role, filter);
+        if (!path) return std::nullopt;
+        return ChosenFile{*path, -1};
+    }
 };
 
 // One file a command writes, by a writer that streams its contents.

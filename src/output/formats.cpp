@@ -75,6 +75,12 @@ const FormatRow* formatForPath(const std::filesystem::path& path) {
     return nullptr;
 }
 
+const FormatRow* formatForFilterIndex(int index) {
+    for (const auto& r : kRows)
+        if (!r.filterText.empty() && index-- == 0) return &r;
+    return nullptr;
+}
+
 std::string exportFilter() {
     std::string f;
     for (const auto& r : kRows)

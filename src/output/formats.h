@@ -37,6 +37,9 @@ const FormatRow& formatRow(OutputFormat format);
 const FormatRow* formatById(std::string_view id);
 // The first row whose extension the path has (case ignored): ".stl" is binary STL.
 const FormatRow* formatForPath(const std::filesystem::path& path);
+// The row of the Export chooser's entry `index` (counting entries of exportFilter()); nullptr
+// when out of range.
+const FormatRow* formatForFilterIndex(int index);
 // The Export chooser's filter: "Text|*.ext|" for every row offered there, in table order.
 std::string exportFilter();
 // "stl, stl-ascii, ovv, ovd" and ".stl, .ovv, .ovd" for messages.

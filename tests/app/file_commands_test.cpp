@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <set>
 #include <sstream>
 
@@ -73,6 +75,61 @@ TEST(OutputFormats, SliceOutcomesHaveTheirOwnMessages) {
     EXPECT_TRUE(toStatus(OutputStatus::Ok).ok());
     EXPECT_TRUE(toStatus(OutputStatus::Cancelled).isCancelled());
     EXPECT_EQ(texts.count(Status(StatusCode::NotEnoughMemory).message()), 0u);
+}
+
+// The desktop's Export: the chooser's entry decides between binary and ASCII STL, which share
+// an extension; a chooser that cannot say falls back to the extension.
+struct ExportDesk final : DialogSource, MessageSink, FileChooser {
+    std::optional<ChosenFile> next;
+    Gathered gather(DialogRequest&, std::string&) override { return Gathered::Ok; }
+    void message(std::string_view) override {}
+    std::optional<std::filesystem::path> choose(FileRole, std::string_view) override {
+        if (!next) return std::nullopt;
+        return next->path;
+    }
+    std::optional<ChosenFile> chooseFile(FileRole, std::string_view filter) override {
+        EXPECT_EQ(filter, exportFilter());
+        return next;
+    }
+};
+
+TEST(OutputFormats, ExportWritesWhatTheChooserEntrySays) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("orv_export_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Document doc;
+    ASSERT_TRUE(openDesignFile(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd").ok());
+    ExportDesk desk;
+    DirectFileStore store;
+    DialogMemory memory;
+    CommandContext ctx{doc, ViewAxes{}, desk, desk, desk, store, memory};
+    struct Case {
+        const char* name;
+        int entry;
+        const char* written;
+        const char* begins;
+    } cases[] = {
+        {"a.stl", 1, "a.stl", "solid Orivanta"},
+        {"b.stl", 0, "b.stl", "Orivanta"},
+        {"c", 1, "c.stl", "solid Orivanta"},
+        {"d.stl", -1, "d.stl", "Orivanta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        desk.next = ChosenFile{dir / c.name, c.entry};
+        ASSERT_EQ(dispatchCommand(1004, ctx).status, CommandStatus::Done);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(readFileBytes(dir / c.written, bytes));
+        const std::string begins(c.begins);
+        ASSERT_GE(bytes.size(), begins.size());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(begins.size())),
+                  begins);
+    }
+    desk.next = ChosenFile{dir / "e.xyz", -1};
+    const CommandOutcome unknown = dispatchCommand(1004, ctx);
+    EXPECT_EQ(unknown.status, CommandStatus::Failed);
+    EXPECT_NE(unknown.message.find("e.xyz"), std::string::npos) << unknown.message;
+    fs::remove_all(dir);
 }
 
 }  // namespace
