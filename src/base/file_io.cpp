@@ -9,6 +9,7 @@
 #include <new>
 #include <ostream>
 #include <random>
+#include <stdexcept>
 #include <streambuf>
 #include <system_error>
 
@@ -384,6 +385,9 @@ Status FileTransaction::stage(const fs::path& target, const StreamWriter& writer
             written = writer(out);
         } catch (const std::bad_alloc&) {
             written = Status(StatusCode::NotEnoughMemory);
+        } catch (const std::exception&) {
+            // A writer's library failing its own way is still only a failed write.
+            written = Status(StatusCode::CannotWrite);
         }
         out.flush();
         if (written.ok() && (!out.good() || out.buffer().failed()))
@@ -418,7 +422,10 @@ Status FileTransaction::commit() {
         const std::string proc = "/proc/self/fd/" + std::to_string(s.fd.get());
         for (int attempt = 0; attempt < 100 && s.named.empty(); ++attempt) {
             fs::path name = tempNameBeside(s.target);
-            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            // Without /proc, a privileged process can still name the descriptor itself.
+            if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                (errno == ENOENT &&
+                 ::linkat(s.fd.get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0))
                 s.named = name;
             else if (errno != EEXIST)
                 break;

@@ -484,10 +484,11 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env, 
         if (args[0] != c.name) continue;
         CLI::App app(c.synopsis, std::string("orivanta-batch ") + c.name);
         app.allow_extras();
-        std::function<int()> run = c.declare(app, inv);
+        std::function<int()> run;
         // CLI11 takes the arguments last first.
         std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
         try {
+            run = c.declare(app, inv);
             app.parse(reversed);
         } catch (const CLI::CallForHelp&) {
             out << app.help();
@@ -496,7 +497,7 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env, 
             err << optionOf(e.what()) << " needs a value\nusage: orivanta-batch " << c.synopsis
                 << "\n";
             return 2;
-        } catch (const CLI::ParseError& e) {
+        } catch (const CLI::Error& e) {
             err << e.what() << "\nusage: orivanta-batch " << c.synopsis << "\n";
             return 2;
         }
@@ -506,7 +507,14 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env, 
                     << "\n";
                 return 2;
             }
-        return run();
+        try {
+            return run();
+        } catch (const std::bad_alloc&) {
+            // The last stop for work too large for this machine: a message, not an abort.
+            err << "orivanta-batch " << c.name << ": "
+                << Status(StatusCode::NotEnoughMemory).message() << "\n";
+            return 1;
+        }
     }
     err << "orivanta-batch: unknown command \"" << args[0] << "\"\n";
     usage(err);
