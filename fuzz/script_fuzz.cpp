@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::ScriptOptions options;
     options.writeFiles = false;
     orv::Document doc;
-    std::istringstream script(text);
     std::ostringstream out, err;
-    (void)orv::runScript(script, "fuzz.ovs", scratch(), options, doc, out, err);
+    (void)orv::runScript(text, "fuzz.ovs", scratch(), options, doc, out, err);
     return 0;
 }

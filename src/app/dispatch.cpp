@@ -1,5 +1,7 @@
 #include "app/dispatch.h"
 
+#include "app/file_commands.h"
+
 #include <map>
 #include <random>
 #include <sstream>
@@ -76,123 +78,17 @@ CommandOutcome fromSurfaces(const SurfaceResult& r) {
     return {};
 }
 
-CommandOutcome fileMessage(CommandContext& ctx, FileStatus s) {
-    if (s == FileStatus::Ok) return {};
-    std::string text(uiText(messageId(s)));
-    // A damaged file is opened as far as it goes: the user is told, the command succeeded.
-    if (s == FileStatus::Damaged) {
-        ctx.messages.message(text);
+// A damaged file is opened as far as it goes: the desktop tells the user and the command
+// succeeds; a script or batch run refuses to go on from half a design.
+CommandOutcome fromStatus(CommandContext& ctx, const Status& s) {
+    if (s.ok()) return {};
+    if (s.isCancelled()) return {CommandStatus::Cancelled, {}};
+    if (s.code() == StatusCode::Damaged && ctx.acceptDamaged) {
+        ctx.messages.message(s.message());
         return {};
     }
-    return {CommandStatus::Failed, text};
+    return {CommandStatus::Failed, s.message()};
 }
-
-constexpr std::string_view kDesignFilter = "Orivanta Files (*.ovd)|*.ovd|All Files (*.*)|*.*|";
-
-CommandOutcome openCommand(CommandContext& ctx, FileRole role) {
-    auto path = ctx.files.choose(role, kDesignFilter);
-    if (!path) return {CommandStatus::Cancelled, {}};
-    FileStatus s = role == FileRole::Open ? openDesign(ctx.doc, *path) : insertDesign(ctx.doc, *path);
-    return fileMessage(ctx, s);
-}
-
-CommandOutcome saveCommand(CommandContext& ctx, bool askName) {
-    std::filesystem::path path = ctx.doc.path;
-    if (askName || path.empty()) {
-        auto chosen = ctx.files.choose(FileRole::SaveAs, kDesignFilter);
-        if (!chosen) return {CommandStatus::Cancelled, {}};
-        path = *chosen;
-    }
-    FileStatus s = ctx.store.replace(path, designBytes(ctx.doc.objects()), true);
-    if (s == FileStatus::Ok) {
-        ctx.doc.modified = false;
-        ctx.doc.path = path;
-    }
-    return fileMessage(ctx, s);
-}
-
-CommandOutcome exportCommand(CommandContext& ctx) {
-    auto path = ctx.files.choose(FileRole::Export, kExportFilter);
-    if (!path) return {CommandStatus::Cancelled, {}};
-    ExportFormat format;
-    if (!exportFormatFor(*path, format))
-        return {CommandStatus::Failed, "Unknown output format: " + path->filename().string()};
-    return fileMessage(ctx, exportDocument(ctx.doc, *path, format, ctx.store, ctx.exportOptions));
-}
-
-// ---- Slicing: "Cut into Slices" (9110) and "Show slices" (9111) ----
-
-std::span<const uint8_t> asBytes(const std::string& s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
-
-CommandOutcome sliceFailure(CommandContext& ctx, OutputStatus status) {
-    switch (status) {
-        case OutputStatus::Ok:
-            return {};
-        case OutputStatus::Cancelled:
-            return {CommandStatus::Cancelled, {}};
-        case OutputStatus::NothingToSlice:
-            return {CommandStatus::Failed,
-                    "Nothing to slice: no shown solid with extent along X, Y and Z"};
-        case OutputStatus::BadSettings:
-            return {CommandStatus::Failed, "The slice thickness or XY resolution cannot be used"};
-        case OutputStatus::GridTooLarge:
-            return {CommandStatus::Failed, "Cannot slice: the design reaches too far for its "
-                                           "cells (an object or control point lies far away)"};
-        default:
-            return fileMessage(ctx, status == OutputStatus::CannotWrite
-                                        ? FileStatus::CannotWrite
-                                        : FileStatus::InvalidFormat);
-    }
-}
-
-CommandOutcome cutIntoSlices(CommandContext& ctx, const SliceSettings& s) {
-    std::filesystem::path name = s.fileName;
-    // An empty name field is what the "Slice File" button fills: ask for the file.
-    if (name.empty()) {
-        auto chosen = ctx.files.choose(FileRole::Export, kSliceFilter);
-        if (!chosen) return {CommandStatus::Cancelled, {}};
-        name = *chosen;
-    }
-    const std::filesystem::path path = withDefaultExtension(name, "slc");
-    ctx.memory.sliceViewer.path = path;
-
-    SliceJob job = SliceJob::from(s);
-    job.scan.layerOn = ctx.exportOptions.layerOn;
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    if (ctx.progress) ctx.progress->start(uiText(10126));
-    const SliceReport r = sliceObjects(ctx.doc.objects(), job, out, ctx.progress);
-    if (r.status != OutputStatus::Ok) return sliceFailure(ctx, r.status);
-    const std::string slc = out.str();
-    if (FileStatus w = ctx.store.replace(path, asBytes(slc), false); w != FileStatus::Ok)
-        return fileMessage(ctx, w);
-
-    if (s.effectiveStl()) {
-        std::vector<uint8_t> stl;
-        const auto format = s.stlFormat == StlFormat::Binary ? SliceMeshFormat::StlBinary
-                                                             : SliceMeshFormat::StlAscii;
-        if (ctx.progress) ctx.progress->start(uiText(10127));
-        const OutputStatus c =
-            convertSlices(asBytes(slc), format, true, SliceFrame::AcrossZ, stl, ctx.progress);
-        if (c != OutputStatus::Ok) return sliceFailure(ctx, c);
-        std::filesystem::path stlPath = withoutShortExtension(path);
-        stlPath += ".stl";
-        return fileMessage(ctx, ctx.store.replace(stlPath, stl, false));
-    }
-    return {};
-}
-
-CommandOutcome showSlices(CommandContext& ctx) {
-    auto chosen = ctx.files.choose(FileRole::Open, kShowSlicesFilter);
-    if (!chosen) return {CommandStatus::Cancelled, {}};
-    const int64_t n = ctx.memory.sliceViewer.open(*chosen);
-    if (n == kSlcCannotOpen) return fileMessage(ctx, FileStatus::CannotOpen);
-    if (n < 0) return fileMessage(ctx, FileStatus::InvalidFormat);
-    return {};
-}
-
-// ---- end of slicing ----
 
 using Handler = std::function<CommandOutcome(CommandContext&)>;
 
@@ -305,8 +201,7 @@ SolidEstimate estimateFor(CommandContext& ctx, int what, bool centre) {
 
 // A grid beyond the sampling budget is said, not taken for "no solid".
 CommandOutcome gridRefusal(const SolidEstimate& e) {
-    return {CommandStatus::Failed,
-            "Cannot estimate: " + scanGridTooLargeText(e.slices, e.rows, e.runs)};
+    return {CommandStatus::Failed, scanGridTooLargeText(e.slices, e.rows, e.runs)};
 }
 
 CommandOutcome volumeCommand(CommandContext& ctx) {
@@ -345,11 +240,11 @@ CommandOutcome centreCommand(CommandContext& ctx) {
 
 const std::map<int, Handler>& handlers() {
     static const std::map<int, Handler> table = {
-        {57601, [](CommandContext& c) { return openCommand(c, FileRole::Open); }},
-        {1000, [](CommandContext& c) { return openCommand(c, FileRole::Insert); }},
-        {57603, [](CommandContext& c) { return saveCommand(c, false); }},
-        {57604, [](CommandContext& c) { return saveCommand(c, true); }},
-        {1004, exportCommand},
+        {57601, [](CommandContext& c) { return fromStatus(c, openFileCommand(c, FileRole::Open)); }},
+        {1000, [](CommandContext& c) { return fromStatus(c, openFileCommand(c, FileRole::Insert)); }},
+        {57603, [](CommandContext& c) { return fromStatus(c, saveFileCommand(c, false)); }},
+        {57604, [](CommandContext& c) { return fromStatus(c, saveFileCommand(c, true)); }},
+        {1004, [](CommandContext& c) { return fromStatus(c, exportFileCommand(c)); }},
         {57643,
          [](CommandContext& c) {
              if (!c.doc.undo()) c.messages.message(uiText(msg::kNoMoreUndo));
@@ -519,9 +414,9 @@ const std::map<int, Handler>& handlers() {
          [](CommandContext& c) {
              return withDialog<SliceSettings>(
                  c, 9110, std::string(uiText(33100)).c_str(), c.memory.slicing,
-                 [&](const SliceSettings& s) { return cutIntoSlices(c, s); });
+                 [&](const SliceSettings& s) { return fromStatus(c, cutIntoSlicesCommand(c, s)); });
          }},
-        {9111, showSlices},
+        {9111, [](CommandContext& c) { return fromStatus(c, showSlicesCommand(c)); }},
         // End of slicing.
         {8003,
          [](CommandContext& c) {
@@ -573,47 +468,6 @@ CommandOutcome dispatchCommand(int command, CommandContext& ctx) {
     if (ctx.interaction)
         ctx.doc.objectAxisMode = ctx.interaction->frameModeSetting == framemode::kObjectAxisSetting;
     return it->second(ctx);
-}
-
-bool exportFormatFor(const std::filesystem::path& path, ExportFormat& format) {
-    std::string e = path.extension().string();
-    for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (e == ".stl") {
-        format = ExportFormat::StlBinary;
-    } else if (e == ".ovv") {
-        format = ExportFormat::Viewer;
-    } else if (e == ".ovd") {
-        format = ExportFormat::Design;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-FileStatus exportDocument(const Document& doc, const std::filesystem::path& path,
-                          ExportFormat format, FileStore& store,
-                          const MeshExportOptions& options) {
-    std::vector<uint8_t> bytes;
-    switch (format) {
-        case ExportFormat::Design: bytes = designBytes(doc.objects()); break;
-        case ExportFormat::Viewer: {
-            BufferWriter plain;
-            writeViewerRecords(doc.objects(), plain, std::random_device{}());
-            bytes = std::move(plain.out);
-            break;
-        }
-        case ExportFormat::StlAscii:
-        case ExportFormat::StlBinary: {
-            std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-            int64_t n = format == ExportFormat::StlAscii ? writeStlAscii(doc.objects(), out, options)
-                                                         : writeStlBinary(doc.objects(), out, options);
-            if (n < 0) return FileStatus::CannotWrite;
-            std::string s = out.str();
-            bytes.assign(s.begin(), s.end());
-            break;
-        }
-    }
-    return store.replace(path, bytes, format == ExportFormat::Design);
 }
 
 }  // namespace orv

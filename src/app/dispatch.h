@@ -52,6 +52,9 @@ struct CommandContext {
     // Shows how far long commands (outputs, estimates) have come and lets the user cancel
     // them; may be null (nothing shown, never cancelled).
     Progress* progress = nullptr;
+    // Whether a damaged design may be opened as far as it goes (the desktop tells the user);
+    // scripts refuse it, so that nothing is ever made from half a design.
+    bool acceptDamaged = true;
 };
 
 enum class CommandStatus {
@@ -74,17 +77,5 @@ CommandOutcome dispatchCommand(int command, CommandContext& ctx);
 bool commandAvailable(int command);
 // The built-in main menu, built once.
 const MenuNode& mainMenu();
-
-// The export file dialog's filter and what each choice writes.
-inline constexpr std::string_view kExportFilter =
-    "STL (*.stl) Binary|*.stl|STL (*.stl) ASCII|*.stl|Orivanta Viewer File (*.ovv)|*.ovv|";
-
-enum class ExportFormat { StlBinary, StlAscii, Viewer, Design };
-// The format a path's extension asks for (STL binary for ".stl"); false when unknown.
-bool exportFormatFor(const std::filesystem::path& path, ExportFormat& format);
-// Writes the document's shown objects in `format` through `store`.
-FileStatus exportDocument(const Document& doc, const std::filesystem::path& path,
-                          ExportFormat format, FileStore& store,
-                          const MeshExportOptions& options = {});
 
 }  // namespace orv

@@ -1,5 +1,8 @@
 #include "app/platform.h"
 
+#include <ostream>
+#include <streambuf>
+
 #include "base/dialog_fields.h"
 
 namespace orv {
@@ -22,9 +25,37 @@ std::string DialogRequest::labels() const {
     return out;
 }
 
-FileStatus DirectFileStore::replace(const std::filesystem::path& path,
-                                    std::span<const uint8_t> bytes, bool keepBackup) {
-    return replaceFile(path, bytes, keepBackup);
+Status DirectFileStore::writeAll(std::span<const PendingOutput> outputs) {
+    FileTransaction t;
+    for (const auto& o : outputs)
+        if (Status s = t.stage(o.path, o.writer, o.options); !s.ok()) return s;
+    return t.commit();
+}
+
+Status StagingFileStore::writeAll(std::span<const PendingOutput> outputs) {
+    for (const auto& o : outputs)
+        if (Status s = staged_.stage(o.path, o.writer, o.options); !s.ok()) return s;
+    return {};
+}
+
+namespace {
+
+// Takes every byte and keeps none.
+class NullBuffer final : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+}  // namespace
+
+Status DiscardingFileStore::writeAll(std::span<const PendingOutput> outputs) {
+    for (const PendingOutput& o : outputs) {
+        NullBuffer none;
+        std::ostream nowhere(&none);
+        if (Status s = o.writer(nowhere); !s.ok()) return s;
+    }
+    return {};
 }
 
 }  // namespace orv

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_io.h"
+#include "base/status.h"
 #include "model/design_file.h"
 
 namespace orv {
@@ -63,27 +65,70 @@ public:
 
 enum class FileRole { Open, Insert, SaveAs, Export };
 
+struct ChosenFile {
+    std::filesystem::path path;
+    int filterIndex = -1;  // which "Text|*.ext|" pair the user picked; -1 when not known
+};
+
 class FileChooser {
 public:
     virtual ~FileChooser() = default;
     // A path chosen by the user, or nothing when cancelled. `filter` lists "Text|*.ext|" pairs.
     virtual std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) = 0;
+    // The same with the filter entry the user picked, for choosers that know it (two entries
+    // may share an extension, as binary and ASCII STL do).
+    virtual std::optional<ChosenFile> chooseFile(FileRole role, std::string_view filter) {
+        auto path = choose(role, filter);
+        if (!path) return std::nullopt;
+        return ChosenFile{*path, -1};
+    }
 };
 
-// Where finished files go. The desktop replaces files at once (with a backup for designs);
-// a script stages them and replaces them only when the whole script succeeded.
+// One file a command writes, by a writer that streams its contents.
+struct PendingOutput {
+    std::filesystem::path path;
+    StreamWriter writer;
+    WriteOptions options;
+};
+
+// Where finished files go. Every output streams into a temporary file beside its target and
+// is complete or absent; the outputs of one call appear together or not at all. The desktop
+// replaces files at once; a script stages them and replaces them only when the whole script
+// succeeded.
 class FileStore {
 public:
     virtual ~FileStore() = default;
-    virtual FileStatus replace(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                               bool keepBackup) = 0;
+    virtual Status writeAll(std::span<const PendingOutput> outputs) = 0;
+    Status write(const std::filesystem::path& path, const StreamWriter& writer,
+                 const WriteOptions& options = {}) {
+        const PendingOutput one{path, writer, options};
+        return writeAll({&one, 1});
+    }
 };
 
 // Replaces files immediately.
 class DirectFileStore final : public FileStore {
 public:
-    FileStatus replace(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                       bool keepBackup) override;
+    Status writeAll(std::span<const PendingOutput> outputs) override;
+};
+
+// Keeps every output as a verified temporary file until commit() replaces them all; what is
+// not committed is removed.
+class StagingFileStore final : public FileStore {
+public:
+    Status writeAll(std::span<const PendingOutput> outputs) override;
+    Status commit() { return staged_.commit(); }
+    void discard() { staged_.discard(); }
+
+private:
+    FileTransaction staged_;
+};
+
+// Runs every writer into nothing: the outputs are made and checked, but no file is touched
+// (a script tried out, or fed arbitrary text).
+class DiscardingFileStore final : public FileStore {
+public:
+    Status writeAll(std::span<const PendingOutput> outputs) override;
 };
 
 }  // namespace orv

@@ -113,21 +113,9 @@ void putUnits(std::vector<uint8_t>& out, const std::u16string& text) {
 
 // The first `limit` bytes of a file (all of it when shorter); false when it cannot be read.
 bool readPrefix(const fs::path& path, size_t limit, std::vector<uint8_t>& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.clear();
-    constexpr size_t kChunk = 1 << 16;
-    while (out.size() < limit) {
-        size_t want = std::min(kChunk, limit - out.size());
-        size_t old = out.size();
-        out.resize(old + want);
-        in.read(reinterpret_cast<char*>(out.data() + old), static_cast<std::streamsize>(want));
-        out.resize(old + static_cast<size_t>(in.gcount()));
-        if (in.bad()) return false;
-        if (!in) break;  // end of file
-    }
+    auto r = readFilePrefix(path, limit);
+    if (!r.ok()) return false;
+    out = std::move(*r);
     return true;
 }
 

@@ -158,6 +158,19 @@ constexpr UiString kStringRun[] = {
     {msg::kNotAvailable, "This command is not available yet"},
     {msg::kUnknownName, "Unknown name"},
     {msg::kTooLarge, "The work is too large to do"},
+    {msg::kNotRegularFile, "This is not a regular file"},
+    {msg::kOutputIsInput, "The output would replace one of the input files"},
+    {msg::kReadOnlyFile, "The file is read-only"},
+    {msg::kNothingToExport, "Nothing to export: no shown object makes a surface"},
+    {msg::kSliceSettingsRefused, "The slice thickness or XY resolution cannot be used"},
+    {msg::kLineTooLong, "The line is too long"},
+    {msg::kFileTooLarge, "The file is too large"},
+    {msg::kNoSuchFolder, "The folder does not exist"},
+    {msg::kNothingToSlice, "Nothing to slice: no shown solid with extent along X, Y and Z"},
+    {msg::kUnknownFormat, "Unknown output format \"%s\" (known: %s)"},
+    {msg::kGridTooLarge, "The sampling grid of %s slices x %s rows x %s cells is too large (an "
+                         "object, or one of its control points, probably lies far from the rest "
+                         "of the piece)"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -50,6 +50,17 @@ inline constexpr int kNothingToDo = 10903;
 inline constexpr int kNotAvailable = 10904;
 inline constexpr int kUnknownName = 10905;
 inline constexpr int kTooLarge = 10906;
+inline constexpr int kNotRegularFile = 10907;
+inline constexpr int kOutputIsInput = 10908;
+inline constexpr int kReadOnlyFile = 10909;
+inline constexpr int kNothingToExport = 10910;
+inline constexpr int kSliceSettingsRefused = 10911;
+inline constexpr int kLineTooLong = 10912;
+inline constexpr int kFileTooLarge = 10913;
+inline constexpr int kNoSuchFolder = 10914;
+inline constexpr int kNothingToSlice = 10915;
+inline constexpr int kUnknownFormat = 10916;
+inline constexpr int kGridTooLarge = 10917;
 
 inline constexpr int kMouseHelpFlipZoom = 20001;
 inline constexpr int kMouseHelpPanRoll = 20002;

@@ -2,16 +2,18 @@
 
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <map>
+#include <new>
+#include <nlohmann/json.hpp>
 #include <ostream>
-#include <random>
-#include <sstream>
 
 #include "app/dispatch.h"
+#include "app/file_commands.h"
+#include "base/dialog_fields.h"
 #include "base/ui_strings.h"
 #include "batch/script.h"
 #include "batch/terminal_progress.h"
@@ -19,6 +21,7 @@
 #include "model/gem_library.h"
 #include "model/objects.h"
 #include "output/estimate.h"
+#include "output/formats.h"
 #include "output/slicer.h"
 
 namespace orv {
@@ -28,26 +31,13 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Invocation {
-    const std::vector<std::string>& args;  // after the subcommand
     const BatchEnvironment& env;
     std::ostream& out;
     std::ostream& err;
-
-    bool flag(const std::string& name) const {
-        for (const auto& a : args)
-            if (a == name) return true;
-        return false;
-    }
-    std::vector<std::string> positional() const {
-        std::vector<std::string> p;
-        for (const auto& a : args)
-            if (a.rfind("--", 0) != 0) p.push_back(a);
-        return p;
-    }
 };
 
-void report(std::ostream& err, FileStatus status, const fs::path& path) {
-    err << path.string() << ": " << uiText(messageId(status)) << "\n";
+void report(std::ostream& err, const Status& status, const fs::path& path) {
+    err << path.string() << ": " << status.message() << "\n";
 }
 
 std::shared_ptr<GemLibrary> gemLibrary(const BatchEnvironment& env) {
@@ -57,396 +47,445 @@ std::shared_ptr<GemLibrary> gemLibrary(const BatchEnvironment& env) {
 // Opens a design for a batch command; a damaged file is reported and refused, so that no
 // output is ever made silently from half a design.
 bool openForBatch(Document& doc, const fs::path& path, std::ostream& err) {
-    FileStatus s = openDesign(doc, path);
-    if (s == FileStatus::Ok) return true;
+    Status s = openDesignFile(doc, path);
+    if (s.ok()) return true;
     report(err, s, path);
     return false;
 }
 
 const char* className(uint32_t n) {
     switch (n) {
-        case kClassCurve: return "curve";
-        case kClassSurface: return "surface";
-        case kClassFacet: return "facet";
-        case kClassBlock: return "block";
-        case kClassBoolean: return "boolean";
-        case kClassTLine: return "tline";
-        case kClassGem: return "gem";
-        default: return "ncpath";
+        case kClassCurve:
+            return "curve";
+        case kClassSurface:
+            return "surface";
+        case kClassFacet:
+            return "facet";
+        case kClassBlock:
+            return "block";
+        case kClassBoolean:
+            return "boolean";
+        case kClassTLine:
+            return "tline";
+        case kClassGem:
+            return "gem";
+        default:
+            return "ncpath";
     }
 }
 
-std::string jsonNumber(float v) {
-    if (!std::isfinite(v)) return "null";
+using Json = nlohmann::ordered_json;
+
+// Floats keep the nine significant digits that round-trip them; what is not finite is null.
+Json jsonNumber(double v) {
+    if (!std::isfinite(v)) return nullptr;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
-    return buf;
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return Json::parse(buf, nullptr, false);
 }
 
-std::string jsonString(const std::string& s) {
-    std::string r = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            r += '\\';
-            r += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            r += buf;
-        } else {
-            r += static_cast<char>(c);
+Json jsonPoint(const Point3& p) {
+    return Json::array({jsonNumber(p.x), jsonNumber(p.y), jsonNumber(p.z)});
+}
+
+// The library's compact text with a space after the ':' and ',' of objects, as the output
+// has always been laid out; arrays (points, boxes) stay tight.
+std::string spaced(const std::string& compact) {
+    std::string r;
+    r.reserve(compact.size() + compact.size() / 4);
+    std::vector<char> open;
+    bool inString = false, escaped = false;
+    for (char c : compact) {
+        r += c;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
         }
+        if (c == '"') inString = true;
+        if (c == '{' || c == '[') open.push_back(c);
+        if ((c == '}' || c == ']') && !open.empty()) open.pop_back();
+        if (!open.empty() && open.back() == '{' && (c == ':' || c == ',')) r += ' ';
     }
-    return r + "\"";
+    return r;
 }
 
-std::string jsonPoint(const Point3& p) {
-    // Appended piece by piece: GCC 12 at -O3 warns falsely about chained string sums here.
-    std::string r = "[";
-    r.append(jsonNumber(p.x)).append(",").append(jsonNumber(p.y)).append(",").append(jsonNumber(p.z));
-    return r.append("]");
+std::string textPoint(const Point3& p) {
+    return jsonPoint(p).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-int cmdInfo(const Invocation& inv) {
-    auto files = inv.positional();
-    if (files.size() != 1) {
-        inv.err << "usage: orivanta-batch info FILE [--json]\n";
-        return 2;
-    }
+int cmdInfo(const Invocation& inv, const std::string& file, bool json) {
     Document doc(gemLibrary(inv.env));
-    FileStatus s = openDesign(doc, files[0]);
-    if (s == FileStatus::CannotOpen || s == FileStatus::InvalidFormat) {
-        report(inv.err, s, files[0]);
+    Status s = openDesignFile(doc, file);
+    if (!s.ok() && s.code() != StatusCode::Damaged) {
+        report(inv.err, s, file);
         return 1;
     }
-    bool json = inv.flag("--json");
-    if (json) inv.out << "{\"objects\": [";
+    Json objects = Json::array();
     size_t n = 0;
     doc.objects().forEach([&](const ModelObject& o) {
         BoundingBox box = o.boundingBox(Matrix4::identity());
         auto* cv = dynamic_cast<const CvObject*>(&o);
         if (json) {
-            inv.out << (n ? ",\n  " : "\n  ") << "{\"class\": " << o.classNumber()
-                    << ", \"className\": \"" << className(o.classNumber())
-                    << "\", \"state\": " << o.state << ", \"layer\": " << o.layer;
-            if (cv) inv.out << ", \"cvCount\": " << cv->cvCount();
-            inv.out << ", \"material\": "
-                    << (o.materialName.empty() ? "null" : jsonString(o.materialName))
-                    << ", \"bbox\": ";
-            if (box.empty())
-                inv.out << "null";
-            else
-                inv.out << "[" << jsonPoint(box.lo) << "," << jsonPoint(box.hi) << "]";
-            inv.out << "}";
+            Json j;
+            j["class"] = o.classNumber();
+            j["className"] = className(o.classNumber());
+            j["state"] = o.state;
+            j["layer"] = o.layer;
+            if (cv) j["cvCount"] = cv->cvCount();
+            j["material"] = o.materialName.empty() ? Json(nullptr) : Json(o.materialName);
+            j["bbox"] =
+                box.empty() ? Json(nullptr) : Json::array({jsonPoint(box.lo), jsonPoint(box.hi)});
+            objects.push_back(std::move(j));
         } else {
-            inv.out << n << "\t" << className(o.classNumber()) << "\tstate " << o.state << "\tlayer "
-                    << o.layer;
+            inv.out << n << "\t" << className(o.classNumber()) << "\tstate " << o.state
+                    << "\tlayer " << o.layer;
             if (cv) inv.out << "\tcvs " << cv->cvCount();
             if (!o.materialName.empty()) inv.out << "\t" << o.materialName;
-            if (!box.empty())
-                inv.out << "\tbox " << jsonPoint(box.lo) << " " << jsonPoint(box.hi);
+            if (!box.empty()) inv.out << "\tbox " << textPoint(box.lo) << " " << textPoint(box.hi);
             inv.out << "\n";
         }
         ++n;
     });
-    if (json) inv.out << (n ? "\n]}\n" : "]}\n");
-    if (s != FileStatus::Ok) {
-        report(inv.err, s, files[0]);
+    if (json) {
+        // One object a line, so that a long design stays readable and diffable.
+        inv.out << "{\"objects\": [";
+        for (size_t i = 0; i < objects.size(); ++i)
+            inv.out << (i ? ",\n  " : "\n  ")
+                    << spaced(objects[i].dump(-1, ' ', false, Json::error_handler_t::replace));
+        inv.out << (objects.empty() ? "]}\n" : "\n]}\n");
+    }
+    if (!s.ok()) {
+        report(inv.err, s, file);
         return 1;
     }
     return 0;
 }
 
-std::string lowerExtension(const fs::path& p) {
-    std::string e = p.extension().string();
-    for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
-
-int cmdExport(const Invocation& inv) {
-    auto files = inv.positional();
-    if (files.size() != 2) {
-        inv.err << "usage: orivanta-batch export IN OUT [--ascii|--binary]\n";
+int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outPath, bool ascii) {
+    const FormatRow* row = formatForPath(outPath);
+    if (!row) {
+        inv.err << outPath.string() << ": unknown output format \"" << outPath.extension().string()
+                << "\" (known: " << formatExtensions() << ")\n";
         return 2;
     }
     Document doc(gemLibrary(inv.env));
-    if (!openForBatch(doc, files[0], inv.err)) return 1;
-    fs::path outPath = files[1];
-    ExportFormat format;
-    if (!exportFormatFor(outPath, format)) {
-        inv.err << outPath.string() << ": unknown output format \"" << lowerExtension(outPath)
-                << "\" (known: .stl, .ovd, .ovv)\n";
-        return 2;
-    }
-    if (format == ExportFormat::StlBinary && inv.flag("--ascii")) format = ExportFormat::StlAscii;
+    if (!openForBatch(doc, in, inv.err)) return 1;
+    OutputFormat format = row->format;
+    if (format == OutputFormat::StlBinary && ascii) format = OutputFormat::StlAscii;
     DirectFileStore store;
-    FileStatus s = exportDocument(doc, outPath, format, store);
-    if (s != FileStatus::Ok) {
+    Status s = exportObjects(doc.objects(), outPath, format, store, {}, {in});
+    if (!s.ok()) {
         report(inv.err, s, outPath);
         return 1;
     }
     return 0;
 }
 
-int cmdScript(const Invocation& inv) {
-    auto files = inv.positional();
-    ScriptOptions options;
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        if ((a == "--open" || a == "--save") && i + 1 < inv.args.size()) {
-            (a == "--open" ? options.open : options.save) = inv.args[++i];
-        } else if (a.rfind("--", 0) == 0) {
-            inv.err << "unknown option " << a << "\n";
-            return 2;
-        } else {
-            rest.push_back(a);
-        }
-    }
-    if (rest.size() != 1) {
-        inv.err << "usage: orivanta-batch script FILE [--open IN] [--save OUT]\n";
-        return 2;
-    }
+int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs& weight,
+                bool json, int threads) {
     Document doc(gemLibrary(inv.env));
-    return runScript(rest[0], options, doc, inv.out, inv.err);
-}
-
-// --threads N: how many threads compute slices (all cores unless given).
-bool threadsOption(const Invocation& inv, const std::string& text, int& out) {
-    auto n = parseInteger(text);
-    if (!n || *n < 1) {
-        inv.err << "--threads wants a number of threads, 1 or more, not \"" << text << "\"\n";
-        return false;
-    }
-    out = *n;
-    return true;
-}
-
-int cmdEstimate(const Invocation& inv) {
-    const char* usageText =
-        "usage: orivanta-batch estimate IN [--gravity G] [--json] [--threads N]\n";
-    std::vector<std::string> files;
-    double gravity = kSpecificGravities[0].value;
-    bool json = false;
-    int threads = 0;
-    for (size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        if (a == "--json") {
-            json = true;
-        } else if (a == "--gravity") {
-            auto g = i + 1 < inv.args.size() ? parseNumber(inv.args[++i]) : std::nullopt;
-            if (!g || *g < 0.0) {
-                inv.err << "--gravity needs a specific gravity (a number, g/cm3, not negative)\n"
-                        << usageText;
-                return 2;
-            }
-            gravity = *g;
-        } else if (a == "--threads") {
-            if (i + 1 >= inv.args.size()) {
-                inv.err << a << " needs a value\n" << usageText;
-                return 2;
-            }
-            if (!threadsOption(inv, inv.args[++i], threads)) return 2;
-        } else if (a.rfind("--", 0) == 0) {
-            inv.err << "unknown option " << a << "\n" << usageText;
-            return 2;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 1) {
-        inv.err << usageText;
-        return 2;
-    }
-    Document doc(gemLibrary(inv.env));
-    if (!openForBatch(doc, files[0], inv.err)) return 1;
+    if (!openForBatch(doc, file, inv.err)) return 1;
     EstimateOptions options;
     options.centre = true;
     options.threads = threads;
-    TerminalProgress progress;
-    progress.start(estimateProgressText(estimatemsg::kVolume));
-    const SolidEstimate e = estimateSolid(doc.objects(), options, &progress);
-    progress.finish();
+    SolidEstimate e;
+    try {
+        TerminalProgress progress;
+        progress.start(estimateProgressText(estimatemsg::kVolume));
+        e = estimateSolid(doc.objects(), options, &progress);
+        progress.finish();
+    } catch (const std::bad_alloc&) {
+        report(inv.err, Status(StatusCode::NotEnoughMemory), file);
+        return 1;
+    }
     if (e.status == SolidEstimate::Status::GridTooLarge) {
-        inv.err << files[0] << ": " << scanGridTooLargeText(e.slices, e.rows, e.runs) << "\n";
+        report(inv.err, toStatus(e), file);
         return 1;
     }
     if (!e.ok() || !(e.volume > 0.0)) {
-        inv.err << files[0] << ": no solid to estimate (nothing shown encloses a volume)\n";
+        inv.err << file << ": no solid to estimate (nothing shown encloses a volume)\n";
         return 1;
     }
-    const double weight = e.weight(gravity);
+    const double gravity = weight.gravity();
+    const double mass = e.weight(gravity);
     // Rounded to what is printed, so that a centre on an axis does not read "-0.000".
     auto shown = [](float v) { return std::round(double{v} * 1000.0) / 1000.0 + 0.0; };
     if (json) {
-        char buf[256];
-        std::snprintf(buf, sizeof buf, "{\"volume\": %.9g, \"weight\": %.9g, \"gravity\": %.9g, ",
-                      e.volume, weight, gravity);
-        inv.out << buf << "\"centre\": " << jsonPoint(e.centre) << "}\n";
+        Json j;
+        j["volume"] = jsonNumber(e.volume);
+        j["weight"] = jsonNumber(mass);
+        j["gravity"] = jsonNumber(gravity);
+        j["centre"] = jsonPoint(e.centre);
+        inv.out << spaced(j.dump(-1, ' ', false, Json::error_handler_t::replace)) << "\n";
     } else {
         char buf[512];
         std::snprintf(buf, sizeof buf,
                       "volume  %.3f mm3\nweight  %.3f g (specific gravity %g)\n"
                       "centre  %.3f %.3f %.3f\n",
-                      e.volume, weight, gravity, shown(e.centre.x), shown(e.centre.y),
+                      e.volume, mass, gravity, shown(e.centre.x), shown(e.centre.y),
                       shown(e.centre.z));
         inv.out << buf;
     }
     return 0;
 }
 
-// ---- slice ----
-
-// A length option in millimetres within the dialog's range.
-bool lengthOption(const Invocation& inv, const std::string& name, const std::string& text,
-                  double& out) {
-    auto v = parseNumber(text);
-    if (!v || *v < 0.0001 || *v > 10000) {
-        inv.err << name << " wants a length in millimetres from 0.0001 to 10000, not \"" << text
-                << "\"\n";
-        return false;
-    }
-    out = *v;
-    return true;
-}
-
-int cmdSlice(const Invocation& inv) {
-    static constexpr const char* kUsage =
-        "usage: orivanta-batch slice IN OUT.slc [--thickness MM] [--unit mm|inch] [--xy MM]\n"
-        "                             [--auto-xy] [--auto-z] [--stl ascii|binary] [--threads N]\n";
-    SliceSettings defaults;
-    SliceJob job;
-    job.thickness = defaults.thicknessMm();
-    job.xy = defaults.effectiveXy();
-    std::optional<SliceMeshFormat> stl;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < inv.args.size(); ++i) {
-        const std::string& a = inv.args[i];
-        const bool valued = a == "--thickness" || a == "--xy" || a == "--unit" || a == "--stl" ||
-                            a == "--threads";
-        if (valued && i + 1 >= inv.args.size()) {
-            inv.err << a << " needs a value\n" << kUsage;
-            return 2;
-        }
-        if (a == "--thickness") {
-            if (!lengthOption(inv, a, inv.args[++i], job.thickness)) return 2;
-        } else if (a == "--xy") {
-            if (!lengthOption(inv, a, inv.args[++i], job.xy)) return 2;
-        } else if (a == "--unit") {
-            const std::string& u = inv.args[++i];
-            if (u != "mm" && u != "inch") {
-                inv.err << "--unit is mm or inch, not \"" << u << "\"\n";
-                return 2;
-            }
-            job.inch = u == "inch";
-        } else if (a == "--stl") {
-            const std::string& f = inv.args[++i];
-            if (f != "ascii" && f != "binary") {
-                inv.err << "--stl is ascii or binary, not \"" << f << "\"\n";
-                return 2;
-            }
-            stl = f == "ascii" ? SliceMeshFormat::StlAscii : SliceMeshFormat::StlBinary;
-        } else if (a == "--threads") {
-            if (!threadsOption(inv, inv.args[++i], job.threads)) return 2;
-        } else if (a == "--auto-xy") {
-            job.autoXyOffset = true;
-        } else if (a == "--auto-z") {
-            job.autoZOffset = true;
-        } else if (a.rfind("--", 0) == 0) {
-            inv.err << "unknown option " << a << "\n" << kUsage;
-            return 2;
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (files.size() != 2) {
-        inv.err << kUsage;
-        return 2;
-    }
+int cmdSlice(const Invocation& inv, const std::string& in, const std::string& out,
+             const SliceSettings& settings, bool inch, int threads) {
     Document doc(gemLibrary(inv.env));
-    if (!openForBatch(doc, files[0], inv.err)) return 1;
-    const fs::path slcPath = withDefaultExtension(files[1], "slc");
-
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    SliceReport r;
+    if (!openForBatch(doc, in, inv.err)) return 1;
+    const fs::path slcPath = withDefaultExtension(out, "slc");
+    SliceJob job = SliceJob::from(settings);
+    job.inch = inch;
+    job.threads = threads;
+    std::optional<SliceMeshFormat> stl;
+    if (settings.effectiveStl())
+        stl = settings.stlFormat == StlFormat::Ascii ? SliceMeshFormat::StlAscii
+                                                     : SliceMeshFormat::StlBinary;
+    DirectFileStore store;
+    SliceOutcome o;
     {
         TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
-        progress.start(uiText(10126));
-        r = sliceObjects(doc.objects(), job, out, &progress);
+        o = writeSlices(doc.objects(), job, slcPath, stl, store, {in}, &progress);
     }
-    switch (r.status) {
-        case OutputStatus::Ok:
-            break;
-        case OutputStatus::NothingToSlice:
-            inv.err << files[0]
-                    << ": nothing to slice (no shown solid with extent along X, Y and Z)\n";
-            return 1;
-        case OutputStatus::GridTooLarge:
-            inv.err << files[0] << ": " << scanGridTooLargeText(r.grid[0], r.grid[1], r.grid[2])
-                    << "\n";
-            return 1;
-        default:
-            inv.err << slcPath.string() << ": " << uiText(msg::kCannotWrite) << "\n";
-            return 1;
-    }
-    const std::string slc = out.str();
-    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(slc.data()), slc.size());
-    if (!writeFileAtomically(slcPath, bytes)) {
-        report(inv.err, FileStatus::CannotWrite, slcPath);
+    if (o.report.status == OutputStatus::NothingToSlice) {
+        inv.err << in << ": nothing to slice (no shown solid with extent along X, Y and Z)\n";
         return 1;
     }
-    if (stl) {
-        std::vector<uint8_t> mesh;
-        OutputStatus c;
-        {
-            TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
-            progress.start(uiText(10127));
-            c = convertSlices(bytes, *stl, true, SliceFrame::AcrossZ, mesh, &progress);
-        }
-        fs::path stlPath = withoutShortExtension(slcPath);
-        stlPath += ".stl";
-        if (c != OutputStatus::Ok || !writeFileAtomically(stlPath, mesh)) {
-            report(inv.err, FileStatus::CannotWrite, stlPath);
-            return 1;
-        }
+    if (o.report.status == OutputStatus::GridTooLarge) {
+        report(inv.err, o.status, in);
+        return 1;
     }
-    inv.out << slcPath.string() << ": " << r.layersWritten << " layers, " << r.vertices
-            << " vertices\n";
+    if (!o.status.ok()) {
+        const bool stlFailed = o.report.status == OutputStatus::Ok && stl;
+        report(inv.err, o.status, stlFailed ? o.stlPath : slcPath);
+        return 1;
+    }
+    inv.out << slcPath.string() << ": " << o.report.layersWritten << " layers, "
+            << o.report.vertices << " vertices\n";
     return 0;
 }
 
-// ---- end of slice ----
+// ---- options ----
 
-using Handler = std::function<int(const Invocation&)>;
+// A command-line option that sets one field of a command's dialog arguments through the
+// field's own reader, so the option, the dialog and a script's Label=value agree. `check`
+// may refuse a text first with a message of its own.
+template <class Args>
+CLI::Option* fieldOption(CLI::App& app, const std::string& name, Args& args, std::string_view label,
+                         const std::string& help,
+                         std::function<std::string(const std::string&)> check = {}) {
+    const DialogField<Args>* field = nullptr;
+    for (const auto& f : Args::fields())
+        if (sameLabel(f.label, label)) field = &f;
+    return app.add_option_function<std::string>(
+        name,
+        [&args, field, name, check](const std::string& text) {
+            std::string e = check ? check(text) : std::string();
+            if (e.empty() && field) e = field->set(args, text);
+            if (!e.empty()) throw CLI::ValidationError(e);
+        },
+        help);
+}
+
+// --threads N: how many threads compute the slices of a solid output (all cores unless given);
+// the output does not depend on it.
+void threadsOption(CLI::App& app, int& threads) {
+    app.add_option_function<std::string>(
+           "--threads",
+           [&threads](const std::string& text) {
+               auto n = parseInteger(text);
+               if (!n || *n < 1)
+                   throw CLI::ValidationError(
+                       "--threads wants a number of threads, 1 or more, not \"" + text + "\"");
+               threads = *n;
+           },
+           "threads that compute slices (default: all cores)")
+        ->type_name("N");
+}
+
+// Sets a field as a ticked check box would.
+template <class Args>
+void tick(Args& args, std::string_view label) {
+    for (const auto& f : Args::fields())
+        if (sameLabel(f.label, label)) (void)f.set(args, "1");
+}
+
+std::function<std::string(const std::string&)> lengthCheck(const std::string& name) {
+    return [name](const std::string& text) -> std::string {
+        auto v = parseNumber(text);
+        if (!v || *v < 0.0001 || *v > 10000)
+            return name + " wants a length in millimetres from 0.0001 to 10000, not \"" + text +
+                   "\"";
+        return {};
+    };
+}
 
 struct BatchCommand {
     const char* name;
     const char* synopsis;
-    Handler run;
+    // Declares the command's options on `app` and returns what runs once they are parsed.
+    std::function<std::function<int()>(CLI::App& app, const Invocation& inv)> declare;
+};
+
+// The positional arguments of a command, counted after parsing so the usage line is shown.
+struct Files {
+    std::vector<std::string> names;
 };
 
 const std::vector<BatchCommand>& batchCommands() {
     static const std::vector<BatchCommand> table = {
-        {"info", "info FILE [--json]        list the objects of a design", cmdInfo},
+        {"info", "info FILE [--json]        list the objects of a design",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto json = std::make_shared<bool>(false);
+             app.add_option("FILES", files->names, "the design");
+             app.add_flag("--json", *json, "print JSON");
+             return [&inv, files, json]() {
+                 if (files->names.size() != 1) {
+                     inv.err << "usage: orivanta-batch info FILE [--json]\n";
+                     return 2;
+                 }
+                 return cmdInfo(inv, files->names[0], *json);
+             };
+         }},
         {"export",
          "export IN OUT [--ascii]    write IN as OUT by its extension: .stl (binary unless\n"
          "                             --ascii), .ovd (design), .ovv (viewer file)",
-         cmdExport},
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto ascii = std::make_shared<bool>(false);
+             app.add_option("FILES", files->names, "the design and the file to write");
+             app.add_flag("--ascii", *ascii, "ASCII STL");
+             app.add_flag("--binary")->description("binary STL (the default)");
+             return [&inv, files, ascii]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch export IN OUT [--ascii|--binary]\n";
+                     return 2;
+                 }
+                 return cmdExport(inv, files->names[0], files->names[1], *ascii);
+             };
+         }},
         {"estimate",
          "estimate IN [--gravity G] [--json] [--threads N]\n"
          "                             volume (mm3), weight (g; specific gravity G, default\n"
          "                             19.3) and centre of gravity of IN's solid",
-         cmdEstimate},
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto json = std::make_shared<bool>(false);
+             auto weight = std::make_shared<WeightArgs>();
+             app.add_option("FILES", files->names, "the design");
+             app.add_flag("--json", *json, "print JSON");
+             fieldOption(app, "--gravity", *weight, uiText(estimatemsg::kGravityLabel),
+                         "specific gravity in g/cm3 (default 19.3)", [](const std::string& t) {
+                             auto g = parseNumber(t);
+                             if (!g || !(*g > 0.0))
+                                 return std::string(
+                                            "--gravity needs a specific gravity (a "
+                                            "number, g/cm3, greater than 0), not \"") +
+                                        t + "\"";
+                             return std::string();
+                         });
+             auto threads = std::make_shared<int>(0);
+             threadsOption(app, *threads);
+             return [&inv, files, json, weight, threads]() {
+                 if (files->names.size() != 1) {
+                     inv.err << "usage: orivanta-batch estimate IN [--gravity G] [--json] [--threads N]\n";
+                     return 2;
+                 }
+                 return cmdEstimate(inv, files->names[0], *weight, *json, *threads);
+             };
+         }},
         {"slice",
          "slice IN OUT.slc [--thickness MM] [--unit mm|inch] [--xy MM] [--auto-xy] [--auto-z]\n"
          "          [--stl ascii|binary] [--threads N]\n"
          "                             cut IN into slices (lengths in millimetres; --stl also\n"
          "                             writes OUT.stl from the slices)",
-         cmdSlice},
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto s = std::make_shared<SliceSettings>();
+             auto inch = std::make_shared<bool>(false);
+             // Lengths are millimetres whatever unit the file is written in.
+             s->unit = ThicknessUnit::Mm;
+             s->thickness = SliceSettings{}.thicknessMm();
+             app.add_option("FILES", files->names, "the design and the slice file");
+             fieldOption(app, "--thickness", *s, "Slice thickness", "slice thickness in mm",
+                         lengthCheck("--thickness"))
+                 ->type_name("MM");
+             fieldOption(app, "--xy", *s, "XY resolution", "XY resolution in mm",
+                         lengthCheck("--xy"))
+                 ->type_name("MM")
+                 ->each([s](const std::string&) { tick(*s, "Advanced Settings"); });
+             app.add_option_function<std::string>(
+                    "--unit",
+                    [inch](const std::string& u) {
+                        if (u != "mm" && u != "inch")
+                            throw CLI::ValidationError("--unit is mm or inch, not \"" + u + "\"");
+                        *inch = u == "inch";
+                    },
+                    "the file's unit (default mm)")
+                 ->type_name("mm|inch");
+             app.add_flag_callback(
+                 "--auto-xy",
+                 [s] {
+                     tick(*s, "Advanced Settings");
+                     tick(*s, "Auto XY offset");
+                 },
+                 "start the grid 2000 cells from the file's origin");
+             app.add_flag_callback(
+                 "--auto-z",
+                 [s] {
+                     tick(*s, "Advanced Settings");
+                     tick(*s, "Auto  Z  offset");
+                 },
+                 "write the first layer with material at Z = 0");
+             app.add_option_function<std::string>(
+                    "--stl",
+                    [s](const std::string& f) {
+                        if (f != "ascii" && f != "binary")
+                            throw CLI::ValidationError("--stl is ascii or binary, not \"" + f +
+                                                       "\"");
+                        tick(*s, "Advanced Settings");
+                        tick(*s, "Also output STL file");
+                        tick(*s, f == "ascii" ? "ASCII" : "Binary");
+                    },
+                    "also write OUT.stl from the slices")
+                 ->type_name("ascii|binary");
+             auto threads = std::make_shared<int>(0);
+             threadsOption(app, *threads);
+             return [&inv, files, s, inch, threads]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch slice IN OUT.slc [--thickness MM] "
+                                "[--unit mm|inch] [--xy MM]\n"
+                                "                             [--auto-xy] [--auto-z] [--stl "
+                                "ascii|binary]\n";
+                     return 2;
+                 }
+                 return cmdSlice(inv, files->names[0], files->names[1], *s, *inch, *threads);
+             };
+         }},
         {"script",
          "script FILE [--open IN] [--save OUT]\n"
          "                             run a command script (see docs/scripts.md)",
-         cmdScript},
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto options = std::make_shared<ScriptOptions>();
+             app.add_option("FILES", files->names, "the script");
+             app.add_option("--open", options->open, "design to open before the first line");
+             app.add_option("--save", options->save, "where to save the design at the end");
+             return [&inv, files, options]() {
+                 if (files->names.size() != 1) {
+                     inv.err << "usage: orivanta-batch script FILE [--open IN] [--save OUT]\n";
+                     return 2;
+                 }
+                 Document doc(gemLibrary(inv.env));
+                 return runScript(files->names[0], *options, doc, inv.out, inv.err);
+             };
+         }},
     };
     return table;
 }
@@ -454,6 +493,12 @@ const std::vector<BatchCommand>& batchCommands() {
 void usage(std::ostream& os) {
     os << "usage: orivanta-batch COMMAND ...\n";
     for (const auto& c : batchCommands()) os << "  " << c.synopsis << "\n";
+}
+
+// The option a parse error is about, from CLI11's "--name: ..." messages.
+std::string optionOf(const std::string& what) {
+    const size_t colon = what.find(':');
+    return colon == std::string::npos ? std::string() : what.substr(0, colon);
 }
 
 }  // namespace
@@ -464,10 +509,42 @@ int runBatch(const std::vector<std::string>& args, const BatchEnvironment& env, 
         usage(args.empty() ? err : out);
         return args.empty() ? 2 : 0;
     }
+    const Invocation inv{env, out, err};
     for (const auto& c : batchCommands()) {
         if (args[0] != c.name) continue;
-        std::vector<std::string> rest(args.begin() + 1, args.end());
-        return c.run(Invocation{rest, env, out, err});
+        CLI::App app(c.synopsis, std::string("orivanta-batch ") + c.name);
+        app.allow_extras();
+        std::function<int()> run;
+        // CLI11 takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend() - 1);
+        try {
+            run = c.declare(app, inv);
+            app.parse(reversed);
+        } catch (const CLI::CallForHelp&) {
+            out << app.help();
+            return 0;
+        } catch (const CLI::ArgumentMismatch& e) {
+            err << optionOf(e.what()) << " needs a value\nusage: orivanta-batch " << c.synopsis
+                << "\n";
+            return 2;
+        } catch (const CLI::Error& e) {
+            err << e.what() << "\nusage: orivanta-batch " << c.synopsis << "\n";
+            return 2;
+        }
+        for (const auto& extra : app.remaining())
+            if (extra.size() > 1 && extra[0] == '-') {
+                err << "unknown option " << extra << "\nusage: orivanta-batch " << c.synopsis
+                    << "\n";
+                return 2;
+            }
+        try {
+            return run();
+        } catch (const std::bad_alloc&) {
+            // The last stop for work too large for this machine: a message, not an abort.
+            err << "orivanta-batch " << c.name << ": "
+                << Status(StatusCode::NotEnoughMemory).message() << "\n";
+            return 1;
+        }
     }
     err << "orivanta-batch: unknown command \"" << args[0] << "\"\n";
     usage(err);

@@ -1,12 +1,14 @@
 #include "batch/script.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <numbers>
 #include <ostream>
 
 #include "app/dispatch.h"
+#include "app/file_commands.h"
+#include "base/file_io.h"
+#include "output/formats.h"
 #include "base/ui_strings.h"
 #include "model/design_file.h"
 #include "model/object_commands.h"
@@ -110,39 +112,6 @@ public:
     }
 };
 
-// Keeps every file the script writes until the script has succeeded.
-class StagedFiles final : public FileStore {
-public:
-    FileStatus replace(const fs::path& path, std::span<const uint8_t> bytes,
-                       bool keepBackup) override {
-        // Refuse at once what could never be written, so the line that asks for it fails.
-        std::error_code ec;
-        fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-        if (!fs::is_directory(dir, ec) || fs::is_directory(path, ec)) return FileStatus::CannotWrite;
-        staged_.push_back({path, {bytes.begin(), bytes.end()}, keepBackup});
-        return FileStatus::Ok;
-    }
-    // Writes everything staged; the first failure stops and is reported.
-    bool commit(std::ostream& err) {
-        for (const auto& f : staged_) {
-            FileStatus s = replaceFile(f.path, f.bytes, f.keepBackup);
-            if (s != FileStatus::Ok) {
-                err << f.path.string() << ": " << uiText(messageId(s)) << "\n";
-                return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    struct File {
-        fs::path path;
-        std::vector<uint8_t> bytes;
-        bool keepBackup;
-    };
-    std::vector<File> staged_;
-};
-
 const std::map<std::string, int>& viewNames() {
     static const std::map<std::string, int> names = {
         {"3d", 0},   {"front", 1}, {"right", 2}, {"top", 3},
@@ -179,13 +148,19 @@ struct Runner {
     ScriptDialogs dialogs;
     ScriptMessages messages;
     ScriptChooser chooser;
-    StagedFiles files;
+    // Every file the script writes waits, verified, beside its target until the script has
+    // succeeded; a script run without writing makes its outputs into nothing.
+    StagingFileStore staged;
+    DiscardingFileStore discarded;
+    FileStore& files;
     // Mouse lines go to the same operations a desktop view feeds, in windowless views.
     HeadlessPlatform platform;
     Interaction interaction{platform};
     std::map<std::string, std::unique_ptr<HeadlessView>> mouseViews;
 
-    Runner(Document& d, fs::path b, std::ostream& err) : doc(d), base(std::move(b)), messages(err) {
+    Runner(Document& d, fs::path b, std::ostream& err, bool writeFiles)
+        : doc(d), base(std::move(b)), messages(err),
+          files(writeFiles ? static_cast<FileStore&>(staged) : discarded) {
         platform.lookup = [](int id) { return std::string(uiText(id)); };
     }
 
@@ -275,6 +250,7 @@ struct Runner {
         chooser.next = std::move(path);
         CommandContext ctx{doc, dominantAxes(view), dialogs, messages, chooser, files, memory};
         ctx.interaction = &interaction;
+        ctx.acceptDamaged = false;
         CommandOutcome r = dispatchCommand(id, ctx);
         if (r.status == CommandStatus::Cancelled) return "command " + std::to_string(id) + " was cancelled";
         if (r.status != CommandStatus::Done) return r.message;
@@ -371,8 +347,11 @@ struct Runner {
                 std::string kind = lower(w[2].text);
                 if (kind != "ascii" && kind != "binary") return "export format is ascii or binary";
                 if (kind == "ascii") {
-                    FileStatus s = exportDocument(doc, path, ExportFormat::StlAscii, files);
-                    return s == FileStatus::Ok ? std::string{} : std::string(uiText(messageId(s)));
+                    const FormatRow* row = formatForPath(path);
+                    if (!row || row->format != OutputFormat::StlBinary)
+                        return "only an STL file can be written as ascii or binary";
+                    Status s = exportObjects(doc.objects(), path, OutputFormat::StlAscii, files);
+                    return s.ok() ? std::string{} : s.message();
                 }
             }
             return command(it->second, {}, path);
@@ -384,32 +363,49 @@ struct Runner {
 
 }  // namespace
 
+// A script is a few thousand lines at most; the limits keep a wrong file given as a script
+// (a device, a huge binary) from being read without end.
+constexpr uint64_t kScriptSizeLimit = uint64_t{16} << 20;
+constexpr size_t kScriptLineLimit = 64 * 1024;
+
 int runScript(const fs::path& script, const ScriptOptions& options, Document& doc, std::ostream& out,
               std::ostream& err) {
-    std::ifstream in(script);
-    if (!in) {
-        err << script.string() << ": " << uiText(msg::kCannotOpen) << "\n";
+    auto bytes = readFile(script, kScriptSizeLimit);
+    if (!bytes.ok()) {
+        err << script.string() << ": " << bytes.status().message() << "\n";
         return 1;
     }
-    return runScript(in, script.string(), script.parent_path(), options, doc, out, err);
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    return runScript(text, script.string(), script.parent_path(), options, doc, out, err);
 }
 
-int runScript(std::istream& in, const std::string& name, const fs::path& base,
+int runScript(std::string_view all, const std::string& name, const fs::path& base,
               const ScriptOptions& options, Document& doc, std::ostream& out, std::ostream& err) {
-    Runner run(doc, base, err);
+    Runner run(doc, base, err, options.writeFiles);
     if (!options.open.empty()) {
-        FileStatus s = openDesign(doc, options.open);
-        if (s != FileStatus::Ok) {
-            err << options.open.string() << ": " << uiText(messageId(s)) << "\n";
+        Status s = openDesignFile(doc, options.open);
+        if (!s.ok()) {
+            err << options.open.string() << ": " << s.message() << "\n";
             return 1;
         }
     }
-    std::string text;
+    if (all.size() > kScriptSizeLimit) {
+        err << name << ": " << Status(StatusCode::TooLarge).message() << "\n";
+        return 1;
+    }
     int number = 0;
     std::vector<ScriptWord> words;
-    while (std::getline(in, text)) {
+    for (size_t at = 0; at < all.size();) {
+        size_t end = all.find('\n', at);
+        if (end == std::string_view::npos) end = all.size();
+        const std::string text(all.substr(at, end - at));
+        at = end + 1;
         ++number;
         std::string where = name + ":" + std::to_string(number);
+        if (text.size() > kScriptLineLimit) {
+            err << where << ": " << uiText(msg::kLineTooLong) << "\n";
+            return 1;
+        }
         std::string error;
         if (!splitScriptLine(text, words, error)) {
             err << where << ": " << error << "\n";
@@ -428,9 +424,16 @@ int runScript(std::istream& in, const std::string& name, const fs::path& base,
     // A curve still being drawn belongs to the design the script leaves behind.
     run.interaction.endCommand();
     if (!options.save.empty()) {
-        run.files.replace(options.save, designBytes(doc.objects()), true);
+        Status s = exportObjects(doc.objects(), options.save, OutputFormat::Design, run.files);
+        if (!s.ok()) {
+            err << options.save.string() << ": " << s.message() << "\n";
+            return 1;
+        }
     }
-    if (options.writeFiles && !run.files.commit(err)) return 1;
+    if (Status s = run.staged.commit(); !s.ok()) {
+        err << name << ": " << s.message() << "\n";
+        return 1;
+    }
     (void)out;
     return 0;
 }

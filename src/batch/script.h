@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv {
@@ -23,7 +24,7 @@ int runScript(const std::filesystem::path& script, const ScriptOptions& options,
               std::ostream& out, std::ostream& err);
 // The same for script text already in hand: `name` starts every message and relative paths
 // in the lines are taken from `base`.
-int runScript(std::istream& script, const std::string& name, const std::filesystem::path& base,
+int runScript(std::string_view script, const std::string& name, const std::filesystem::path& base,
               const ScriptOptions& options, Document& doc, std::ostream& out, std::ostream& err);
 
 // Splits a script line into words: double quotes group spaces, and a word of the form

@@ -44,6 +44,11 @@ ReadResult readRecords(std::span<const uint8_t> bytes, const ReadContext& ctx) {
 
 std::vector<uint8_t> designBytes(const ObjectList& objects) {
     BufferWriter out;
+    writeDesignRecords(objects, out);
+    return std::move(out.out);
+}
+
+void writeDesignRecords(const ObjectList& objects, RecordWriter& out) {
     out.put(reinterpret_cast<const uint8_t*>(kDesignMagic), sizeof kDesignMagic - 1);
     objects.forEach([&](const ModelObject& o) {
         if (o.state < 0) return;
@@ -51,7 +56,6 @@ std::vector<uint8_t> designBytes(const ObjectList& objects) {
         o.write(out);
     });
     out.u8('#');
-    return std::move(out.out);
 }
 
 FileStatus saveDesign(Document& doc, const fs::path& path) {
@@ -62,29 +66,51 @@ FileStatus saveDesign(Document& doc, const fs::path& path) {
     return FileStatus::Ok;
 }
 
-FileStatus openDesign(Document& doc, const fs::path& path) {
+Status openDesignFile(Document& doc, const fs::path& path) {
     doc.reset();
     doc.path = path;
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return FileStatus::CannotOpen;
-    ReadResult r = readRecords(bytes, ReadContext{doc.gems()});
-    if (r.count < 0) return FileStatus::InvalidFormat;
+    auto bytes = readFile(path);
+    if (!bytes.ok()) return bytes.status();
+    ReadResult r = readRecords(*bytes, ReadContext{doc.gems()});
+    if (r.count < 0) return Status(StatusCode::InvalidFormat);
     for (size_t i = 0; i < r.objects.size(); ++i) r.objects[i].serial = doc.takeSerial();
     doc.objects().appendAll(std::move(r.objects));
-    return r.damaged ? FileStatus::Damaged : FileStatus::Ok;
+    return r.damaged ? Status(StatusCode::Damaged) : Status{};
 }
 
-FileStatus insertDesign(Document& doc, const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return FileStatus::CannotOpen;
-    ReadResult r = readRecords(bytes, ReadContext{doc.gems()});
-    if (r.count <= 0) return r.damaged ? FileStatus::Damaged : FileStatus::NoObjects;
+Status insertDesignFile(Document& doc, const fs::path& path) {
+    auto bytes = readFile(path);
+    if (!bytes.ok()) return bytes.status();
+    ReadResult r = readRecords(*bytes, ReadContext{doc.gems()});
+    if (r.count <= 0) return Status(r.damaged ? StatusCode::Damaged : StatusCode::NoObjects);
     while (!r.objects.empty()) {
         auto o = r.objects.takeAt(0);
         o->serial = doc.takeSerial();
         doc.addObject(std::move(o), false);
     }
-    return r.damaged ? FileStatus::Damaged : FileStatus::Ok;
+    return r.damaged ? Status(StatusCode::Damaged) : Status{};
+}
+
+namespace {
+
+FileStatus toFileStatus(const Status& s) {
+    switch (s.code()) {
+        case StatusCode::Ok: return FileStatus::Ok;
+        case StatusCode::InvalidFormat: return FileStatus::InvalidFormat;
+        case StatusCode::NoObjects: return FileStatus::NoObjects;
+        case StatusCode::Damaged: return FileStatus::Damaged;
+        default: return FileStatus::CannotOpen;
+    }
+}
+
+}  // namespace
+
+FileStatus openDesign(Document& doc, const fs::path& path) {
+    return toFileStatus(openDesignFile(doc, path));
+}
+
+FileStatus insertDesign(Document& doc, const fs::path& path) {
+    return toFileStatus(insertDesignFile(doc, path));
 }
 
 void writeViewerRecords(const ObjectList& objects, RecordWriter& sink, uint32_t seed) {

@@ -26,6 +26,9 @@ struct ReadResult {
 ReadResult readRecords(std::span<const uint8_t> bytes, const ReadContext& ctx = {});
 // The file image of a list: magic, a ':'-prefixed record per object with state >= 0, '#'.
 std::vector<uint8_t> designBytes(const ObjectList& objects);
+class RecordWriter;
+// The same file image into any record sink (a stream, for saving without a copy in memory).
+void writeDesignRecords(const ObjectList& objects, RecordWriter& out);
 
 // Writes through a temporary file and replaces the target only once the new contents have
 // been read back and compared, so a failed save leaves the old file whole. An existing file
@@ -33,8 +36,11 @@ std::vector<uint8_t> designBytes(const ObjectList& objects);
 FileStatus saveDesign(Document& doc, const std::filesystem::path& path);
 // Replaces the document's contents. On InvalidFormat or CannotOpen the document is empty;
 // on Damaged it holds the objects read before the damage.
-FileStatus openDesign(Document& doc, const std::filesystem::path& path);
+Status openDesignFile(Document& doc, const std::filesystem::path& path);
 // Appends the file's objects as one undoable step's worth of additions.
+Status insertDesignFile(Document& doc, const std::filesystem::path& path);
+// The same with the older outcome type.
+FileStatus openDesign(Document& doc, const std::filesystem::path& path);
 FileStatus insertDesign(Document& doc, const std::filesystem::path& path);
 class RecordWriter;
 // The viewer file's bytes, scrambled, into `out`.

@@ -1,6 +1,7 @@
 #include "model/record_io.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace orv {
@@ -37,7 +38,13 @@ uint32_t RecordReader::u32() {
     return v;
 }
 
-float RecordReader::f32() { return std::bit_cast<float>(u32()); }
+float RecordReader::f32() {
+    const float v = std::bit_cast<float>(u32());
+    // No stored quantity is meaningfully infinite or NaN, and one such coordinate would pass
+    // unnoticed into every estimate, slice and export made from the design.
+    if (!std::isfinite(v)) damaged_ = true;
+    return v;
+}
 
 Point3 RecordReader::point() {
     Point3 p;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -75,6 +76,18 @@ public:
     // Shift applied to the state of the next object record written, with its layer forced
     // to 0: how a subtraction marks that its subtractors are shown.
     int pendingStateShift = 0;
+};
+
+// Hands every request to a stream; a failed stream is the caller's to notice.
+class OstreamRecordWriter final : public RecordWriter {
+public:
+    explicit OstreamRecordWriter(std::ostream& out) : out_(out) {}
+    void put(const uint8_t* bytes, size_t n) override {
+        out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
+    }
+
+private:
+    std::ostream& out_;
 };
 
 class BufferWriter final : public RecordWriter {

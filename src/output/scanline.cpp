@@ -1,5 +1,7 @@
 #include "output/scanline.h"
 
+#include "base/ui_strings.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -929,14 +931,22 @@ bool scanGridFits(double slices, double rows, double runs) {
            slices * rows <= kMaxScanLines;
 }
 
+std::vector<std::string> scanGridSize(double slices, double rows, double runs) {
+    std::vector<std::string> out;
+    for (double v : {slices, rows, runs}) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.0f", v);
+        out.emplace_back(buf);
+    }
+    return out;
+}
+
+Status scanGridTooLarge(double slices, double rows, double runs) {
+    return Status(StatusCode::TooLarge, msg::kGridTooLarge, scanGridSize(slices, rows, runs));
+}
+
 std::string scanGridTooLargeText(double slices, double rows, double runs) {
-    char buf[320];
-    std::snprintf(buf, sizeof buf,
-                  "the sampling grid of %.0f slices x %.0f rows x %.0f cells is too large "
-                  "(an object, or one of its control points, probably lies far from the "
-                  "rest of the piece)",
-                  slices, rows, runs);
-    return buf;
+    return scanGridTooLarge(slices, rows, runs).message();
 }
 
 int solidEvaluationsInProgress() {

@@ -25,6 +25,7 @@
 #include "kernel/matrix4.h"
 #include "kernel/point3.h"
 #include "base/progress.h"
+#include "base/status.h"
 #include "model/model_object.h"
 
 namespace orv {
@@ -244,7 +245,8 @@ inline constexpr double kMaxScanRows = 4194304.0;
 inline constexpr double kMaxScanLines = 1e9;
 // Whether a grid of so many slices, rows and cells along a run stays within the budget.
 bool scanGridFits(double slices, double rows, double runs);
-// What the user reads when it does not: the grid's size and the likely cause.
+// The refusal when it does not: the grid's size and the likely cause.
+Status scanGridTooLarge(double slices, double rows, double runs);
 std::string scanGridTooLargeText(double slices, double rows, double runs);
 
 // How many evaluators hold a built tree right now. The shaded display draws nothing while

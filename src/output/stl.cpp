@@ -176,40 +176,15 @@ int64_t writeStlBinary(const ObjectList& objects, std::ostream& out,
 
 namespace {
 
-bool syncToDisk(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_WRONLY);
-    if (fd < 0) return false;
-    bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
 template <class Writer>
 FileStatus writeStlFile(const ObjectList& objects, const fs::path& path,
                         const MeshExportOptions& options) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return FileStatus::CannotWrite;
-    // A read-only target is the user's protection; renaming over it would defeat that.
-    if (fs::exists(path, ec) && ::access(path.c_str(), W_OK) != 0) return FileStatus::CannotWrite;
-    fs::path temp = path;
-    temp += ".saving";
-    bool ok = false;
-    {
-        std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-        if (file) {
-            Writer writer(file);
-            writeMesh(objects, writer, options);
-            file.close();
-            ok = writer.ok() && !file.fail();
-        }
-    }
-    ok = ok && syncToDisk(temp);
-    if (ok) {
-        if (fs::exists(path, ec)) fs::permissions(temp, fs::status(path, ec).permissions(), ec);
-        fs::rename(temp, path, ec);
-        ok = !ec;
-    }
-    if (!ok) fs::remove(temp, ec);
-    return ok ? FileStatus::Ok : FileStatus::CannotWrite;
+    Status s = writeFile(path, [&](std::ostream& out) {
+        Writer writer(out);
+        writeMesh(objects, writer, options);
+        return writer.ok() ? Status{} : Status(StatusCode::CannotWrite);
+    });
+    return s.ok() ? FileStatus::Ok : FileStatus::CannotWrite;
 }
 
 }  // namespace

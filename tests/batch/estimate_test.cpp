@@ -230,8 +230,8 @@ struct Desk final : DialogSource, MessageSink, FileChooser, FileStore {
     }
     void message(std::string_view text) override { shown.emplace_back(text); }
     std::optional<fs::path> choose(FileRole, std::string_view) override { return std::nullopt; }
-    FileStatus replace(const fs::path&, std::span<const uint8_t>, bool) override {
-        return FileStatus::CannotWrite;
+    Status writeAll(std::span<const PendingOutput>) override {
+        return Status(StatusCode::CannotWrite);
     }
 };
 

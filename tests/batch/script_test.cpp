@@ -341,16 +341,21 @@ TEST_F(Script, CurveKindsFromDialogsAreSavedAtTheEnd) {
 
 TEST_F(Script, OpenInsertExportAndMissingScript) {
     ASSERT_EQ(run("view front\ncommand 7021\nsave a.ovd\n"), 0) << err;
-    ASSERT_EQ(run("insert a.ovd\ninsert a.ovd\nexport b.stl ascii\nexport c.stl\n",
+    ASSERT_EQ(run("insert a.ovd\ninsert a.ovd\n",
                   {"--open", (dir / "a.ovd").string(), "--save", (dir / "b.ovd").string()}),
               0)
         << err;
     EXPECT_EQ(load(dir / "b.ovd").count, 3);
+    const fs::path ring = fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd";
+    ASSERT_EQ(run("open \"" + ring.string() + "\"\nexport b.stl ascii\n"), 0) << err;
     std::ifstream ascii(dir / "b.stl");
     std::string first;
     std::getline(ascii, first);
     EXPECT_EQ(first, "solid Orivanta\r");
-    EXPECT_EQ(fs::file_size(dir / "c.stl"), 84u);  // curves make no facets
+    // Curves make no facets: an empty STL would pass for a result, so the line fails.
+    EXPECT_EQ(run("open a.ovd\nexport c.stl\n"), 1);
+    EXPECT_NE(err.find("Nothing to export"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "c.stl"));
 
     std::ostringstream out, e;
     EXPECT_EQ(runBatch({"script", (dir / "none.ovs").string()}, BatchEnvironment{dir}, out, e), 1);
@@ -360,7 +365,7 @@ TEST_F(Script, OpenInsertExportAndMissingScript) {
 // A script run that writes nothing: every line runs and reports as usual, but neither the
 // lines' saves nor the final save reach the disk.
 TEST_F(Script, RunWithoutWritingFilesTouchesNothing) {
-    std::istringstream text("command 7020\nsave first.ovd\nexport first.stl\n");
+    const std::string text = "command 7020\nsave first.ovd\nexport first.ovv\n";
     ScriptOptions options;
     options.save = dir / "final.ovd";
     options.writeFiles = false;
@@ -370,7 +375,7 @@ TEST_F(Script, RunWithoutWritingFilesTouchesNothing) {
     EXPECT_EQ(doc.objects().size(), 1u);
     EXPECT_TRUE(fs::is_empty(dir));
 
-    std::istringstream bad("command 7020\njump\n");
+    const std::string bad = "command 7020\njump\n";
     EXPECT_EQ(runScript(bad, "text", dir, options, doc, out, e), 1);
     EXPECT_NE(e.str().find("text:2: unknown action"), std::string::npos) << e.str();
 }

@@ -211,6 +211,8 @@ TEST(DesignFile, BackupNames) {
         {"ring.ovd", "ring.bak"},       {"ring", "ring.bak"},
         {"a.b.design", "a.b.design.bak"}, {"dir.x/ring", "dir.x/ring.bak"},
         {"dir/a.b", "dir/a.bak"},       {"x", "x.bak"},
+        // The backup must never be the file itself.
+        {"x.bak", "x.bak.bak"},         {"dir/y.BAK", "dir/y.bak"},
     };
     for (const auto& c : cases) EXPECT_EQ(backupPath(c.path).string(), c.backup) << c.path;
 }

@@ -1,0 +1,202 @@
+#include "app/file_commands.h"
+
+#include <new>
+#include <sstream>
+
+#include "base/ui_strings.h"
+#include "model/design_file.h"
+#include "output/stl.h"
+
+namespace orv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kDesignFilter = "Orivanta Files (*.ovd)|*.ovd|All Files (*.*)|*.*|";
+
+}  // namespace
+
+Status toStatus(OutputStatus status) {
+    switch (status) {
+        case OutputStatus::Ok:
+            return {};
+        case OutputStatus::Cancelled:
+            return Status::cancelled();
+        case OutputStatus::CannotOpen:
+            return Status(StatusCode::CannotOpen);
+        case OutputStatus::InvalidFormat:
+            return Status(StatusCode::InvalidFormat);
+        case OutputStatus::CannotWrite:
+            return Status(StatusCode::CannotWrite);
+        case OutputStatus::NothingToSlice:
+            return Status::failed(StatusCode::NothingToDo, msg::kNothingToSlice);
+        case OutputStatus::BadSettings:
+            return Status::failed(StatusCode::BadArgument, msg::kSliceSettingsRefused);
+        case OutputStatus::GridTooLarge:
+            return Status::failed(StatusCode::TooLarge, msg::kGridTooLarge);
+    }
+    return Status(StatusCode::Unknown);
+}
+
+Status toStatus(const SolidEstimate& estimate) {
+    switch (estimate.status) {
+        case SolidEstimate::Status::Ok:
+            return {};
+        case SolidEstimate::Status::Cancelled:
+            return Status::cancelled();
+        case SolidEstimate::Status::NoBox:
+            return Status(StatusCode::NothingToDo);
+        case SolidEstimate::Status::GridTooLarge:
+            return scanGridTooLarge(estimate.slices, estimate.rows, estimate.runs);
+    }
+    return Status(StatusCode::Unknown);
+}
+
+Status openFileCommand(CommandContext& ctx, FileRole role) {
+    auto path = ctx.files.choose(role, kDesignFilter);
+    if (!path) return Status::cancelled();
+    return role == FileRole::Open ? openDesignFile(ctx.doc, *path)
+                                  : insertDesignFile(ctx.doc, *path);
+}
+
+Status saveFileCommand(CommandContext& ctx, bool askName) {
+    fs::path path = ctx.doc.path;
+    if (askName || path.empty()) {
+        auto chosen = ctx.files.choose(FileRole::SaveAs, kDesignFilter);
+        if (!chosen) return Status::cancelled();
+        path = *chosen;
+    }
+    Status s = exportObjects(ctx.doc.objects(), path, OutputFormat::Design, ctx.store);
+    if (s.ok()) {
+        ctx.doc.modified = false;
+        ctx.doc.path = path;
+    }
+    return s;
+}
+
+Status exportObjects(const ObjectList& objects, const fs::path& path, OutputFormat format,
+                     FileStore& store, const MeshExportOptions& options,
+                     std::vector<fs::path> inputs) {
+    const FormatRow& row = formatRow(format);
+    WriteOptions w;
+    w.keepBackup = row.keepBackup;
+    w.inputs = std::move(inputs);
+    return store.write(
+        path, [&](std::ostream& out) { return row.write(objects, out, options); }, w);
+}
+
+Status exportFileCommand(CommandContext& ctx) {
+    auto chosen = ctx.files.chooseFile(FileRole::Export, exportFilter());
+    if (!chosen) return Status::cancelled();
+    fs::path path = chosen->path;
+    // The entry the user picked decides where the chooser says which; else the extension.
+    const FormatRow* row = formatForFilterIndex(chosen->filterIndex);
+    if (row && path.extension().empty()) path += std::string(row->extension);
+    if (!row) row = formatForPath(path);
+    if (!row)
+        return Status::failed(StatusCode::Unknown, msg::kUnknownFormat,
+                              {path.filename().string(), formatExtensions()});
+    return exportObjects(ctx.doc.objects(), path, row->format, ctx.store, ctx.exportOptions);
+}
+
+SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const fs::path& slcPath,
+                         std::optional<SliceMeshFormat> stl, FileStore& store,
+                         std::vector<fs::path> inputs, Progress* progress) {
+    SliceOutcome o;
+    o.slcPath = slcPath;
+    WriteOptions options;
+    options.inputs = std::move(inputs);
+    std::vector<PendingOutput> outputs;
+    // The slices go straight to their file; only when an STL is made from them are they also
+    // kept in memory, for the conversion to read.
+    std::string slc;
+    auto slice = [&](std::ostream& out) -> Status {
+        try {
+            if (progress) progress->start(uiText(10126));
+            o.report = sliceObjects(objects, job, out, progress);
+        } catch (const std::bad_alloc&) {
+            return Status(StatusCode::NotEnoughMemory);
+        }
+        if (o.report.status == OutputStatus::GridTooLarge)
+            return scanGridTooLarge(o.report.grid[0], o.report.grid[1], o.report.grid[2]);
+        return toStatus(o.report.status);
+    };
+    if (!stl) {
+        outputs.push_back({slcPath, slice, options});
+    } else {
+        std::stringstream text(std::ios::in | std::ios::out | std::ios::binary);
+        if (Status s = slice(text); !s.ok()) {
+            o.status = s;
+            return o;
+        }
+        slc = text.str();
+        text.str(std::string{});
+        outputs.push_back({slcPath,
+                           [&slc](std::ostream& out) {
+                               out.write(slc.data(), static_cast<std::streamsize>(slc.size()));
+                               return Status{};
+                           },
+                           options});
+        o.stlPath = withoutShortExtension(slcPath);
+        o.stlPath += ".stl";
+        outputs.push_back({o.stlPath,
+                           [&](std::ostream& out) -> Status {
+                               SliceFile file;
+                               const auto* bytes = reinterpret_cast<const uint8_t*>(slc.data());
+                               if (readSlc({bytes, slc.size()}, file) < 0)
+                                   return Status(StatusCode::InvalidFormat);
+                               if (progress) progress->start(uiText(10127));
+                               bool finished = false, ok = false;
+                               if (*stl == SliceMeshFormat::StlAscii) {
+                                   StlAsciiWriter w(out);
+                                   finished =
+                                       slicesToMesh(file, w, true, SliceFrame::AcrossZ, progress);
+                                   ok = w.ok();
+                               } else {
+                                   StlBinaryWriter w(out);
+                                   finished =
+                                       slicesToMesh(file, w, true, SliceFrame::AcrossZ, progress);
+                                   ok = w.ok();
+                               }
+                               if (!finished) return Status::cancelled();
+                               return ok ? Status{} : Status(StatusCode::CannotWrite);
+                           },
+                           options});
+    }
+    o.status = store.writeAll(outputs);
+    return o;
+}
+
+Status cutIntoSlicesCommand(CommandContext& ctx, const SliceSettings& s) {
+    fs::path name = s.fileName;
+    // An empty name field is what the "Slice File" button fills: ask for the file.
+    if (name.empty()) {
+        auto chosen = ctx.files.choose(FileRole::Export, kSliceFilter);
+        if (!chosen) return Status::cancelled();
+        name = *chosen;
+    }
+    const fs::path path = withDefaultExtension(name, "slc");
+    ctx.memory.sliceViewer.path = path;
+
+    SliceJob job = SliceJob::from(s);
+    job.scan.layerOn = ctx.exportOptions.layerOn;
+    std::optional<SliceMeshFormat> stl;
+    if (s.effectiveStl())
+        stl = s.stlFormat == StlFormat::Binary ? SliceMeshFormat::StlBinary
+                                               : SliceMeshFormat::StlAscii;
+    std::vector<fs::path> inputs;
+    if (!ctx.doc.path.empty()) inputs.push_back(ctx.doc.path);
+    return writeSlices(ctx.doc.objects(), job, path, stl, ctx.store, inputs, ctx.progress).status;
+}
+
+Status showSlicesCommand(CommandContext& ctx) {
+    auto chosen = ctx.files.choose(FileRole::Open, kShowSlicesFilter);
+    if (!chosen) return Status::cancelled();
+    const int64_t n = ctx.memory.sliceViewer.open(*chosen);
+    if (n == kSlcCannotOpen) return Status(StatusCode::CannotOpen);
+    if (n < 0) return Status(StatusCode::InvalidFormat);
+    return {};
+}
+
+}  // namespace orv

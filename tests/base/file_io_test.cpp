@@ -1,0 +1,151 @@
+#include "base/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <ostream>
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIo : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("orv_file_io_" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string read(const fs::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    void put(const fs::path& p, const std::string& text) const {
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    size_t entries() const {
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+    static StreamWriter text(std::string s) {
+        return [s](std::ostream& out) {
+            out << s;
+            return Status{};
+        };
+    }
+    fs::path dir;
+};
+
+// Writers that seek back (the STL facet count, the slice header) are verified like any other.
+TEST_F(FileIo, StreamsThatSeekBackAreWrittenAndVerified) {
+    const fs::path p = dir / "seek.bin";
+    ASSERT_TRUE(writeFile(p, [](std::ostream& out) {
+                    out << "HEADER--";
+                    for (int i = 0; i < 100000; ++i) out << "0123456789";
+                    const auto end = out.tellp();
+                    out.seekp(0);
+                    out << "header";
+                    out.seekp(end);
+                    out << "tail";
+                    return Status{};
+                }).ok());
+    const std::string s = read(p);
+    ASSERT_EQ(s.size(), 8u + 1000000u + 4u);
+    EXPECT_EQ(s.substr(0, 8), "header--");
+    EXPECT_EQ(s.substr(s.size() - 4), "tail");
+    EXPECT_EQ(entries(), 1u);
+}
+
+// A failing writer, or a failed stream, leaves the old file and nothing else.
+TEST_F(FileIo, AFailedWriteKeepsTheOldFile) {
+    const fs::path p = dir / "a.txt";
+    put(p, "old");
+    const StreamWriter failing[] = {
+        [](std::ostream& out) {
+            out << "partial";
+            return Status(StatusCode::NotEnoughMemory);
+        },
+        [](std::ostream& out) {
+            out << "partial";
+            out.setstate(std::ios::badbit);
+            return Status{};
+        },
+    };
+    for (const auto& w : failing) {
+        EXPECT_FALSE(writeFile(p, w, {true, {}}).ok());
+        EXPECT_EQ(read(p), "old");
+        EXPECT_EQ(entries(), 1u) << "no backup and no temporary file";
+    }
+}
+
+// Staged files appear only on commit, all together; an abandoned transaction leaves nothing.
+TEST_F(FileIo, TransactionsCommitAllOrNothing) {
+    put(dir / "a", "old a");
+    {
+        FileTransaction t;
+        ASSERT_TRUE(t.stage(dir / "a", text("new a")).ok());
+        ASSERT_TRUE(t.stage(dir / "b", text("new b")).ok());
+        EXPECT_EQ(read(dir / "a"), "old a");
+        EXPECT_FALSE(fs::exists(dir / "b"));
+    }
+    EXPECT_EQ(entries(), 1u);
+
+    FileTransaction t;
+    ASSERT_TRUE(t.stage(dir / "a", text("first")).ok());
+    ASSERT_TRUE(t.stage(dir / "b", text("new b")).ok());
+    ASSERT_TRUE(t.stage(dir / "a", text("second")).ok());
+    // A target that turns read-only after staging fails the commit before anything changes.
+    put(dir / "b", "old b");
+    ::chmod((dir / "b").c_str(), 0444);
+    EXPECT_FALSE(t.commit().ok());
+    EXPECT_EQ(read(dir / "a"), "old a");
+    EXPECT_EQ(read(dir / "b"), "old b");
+    EXPECT_EQ(entries(), 2u);
+
+    ::chmod((dir / "b").c_str(), 0644);
+    FileTransaction both;
+    ASSERT_TRUE(both.stage(dir / "a", text("both a")).ok());
+    ASSERT_TRUE(both.stage(dir / "b", text("both b")).ok());
+    ASSERT_TRUE(both.commit().ok());
+    EXPECT_EQ(read(dir / "a"), "both a");
+    EXPECT_EQ(read(dir / "b"), "both b");
+    EXPECT_EQ(entries(), 2u) << "nothing of the old files is left under other names";
+    put(dir / "a", "old a");
+
+    FileTransaction u;
+    ASSERT_TRUE(u.stage(dir / "a", text("first")).ok());
+    ASSERT_TRUE(u.stage(dir / "a", text("second"), {true, {}}).ok());
+    ASSERT_TRUE(u.commit().ok());
+    EXPECT_EQ(read(dir / "a"), "second");
+    EXPECT_EQ(read(dir / "a.bak"), "old a");
+}
+
+TEST_F(FileIo, ReadingRefusesWhatIsNotARegularFile) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    put(dir / "big", std::string(100, 'x'));
+    struct Case {
+        fs::path path;
+        StatusCode code;
+    } cases[] = {
+        {dir / "fifo", StatusCode::CannotOpen},
+        {dir, StatusCode::CannotOpen},
+        {"/dev/zero", StatusCode::CannotOpen},
+        {dir / "missing", StatusCode::CannotOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto r = readFile(c.path);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.status().code(), c.code);
+    }
+    EXPECT_EQ(readFile(dir / "big", 99).status().code(), StatusCode::TooLarge);
+    EXPECT_EQ(readFile(dir / "big", 100)->size(), 100u);
+    EXPECT_EQ(readFilePrefix(dir / "big", 10)->size(), 10u);
+}
+
+}  // namespace
+}  // namespace orv
