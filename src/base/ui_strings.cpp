@@ -158,6 +158,18 @@ constexpr UiString kStringRun[] = {
     {msg::kNotAvailable, "This command is not available yet"},
     {msg::kUnknownName, "Unknown name"},
     {msg::kTooLarge, "The work is too large to do"},
+    {msg::kNoCommand, "no command %s"},
+    {msg::kCurvesNeedView, "drawing curves needs a view to draw in"},
+    {msg::kCurveNotStarted, "command %s could not start its curve"},
+    {msg::kTransformsNeedView, "moving, sizing, flipping and rolling need a view to drag in"},
+    {msg::kObjectAxisNeedsOperations, "the object axis switch needs the running operations"},
+    {msg::kSubtractNeedsView, "subtracting needs a view to pick the base in"},
+    {msg::kNothingToSlice, "Nothing to slice: no shown solid with extent along X, Y and Z"},
+    {msg::kBadSliceSettings, "The slice thickness or XY resolution cannot be used"},
+    {msg::kUnknownOutputFormat, "Unknown output format: %s"},
+    {msg::kNoDesignOpen, "no design is open"},
+    {msg::kNeedsView, "this command needs a view"},
+    {msg::kCommandNotBuilt, "command %s (%s) is not available yet"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

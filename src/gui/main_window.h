@@ -27,7 +27,8 @@ public:
     explicit MainWindow(AppContext& app);
     ~MainWindow() override;
 
-    // Runs a command number as the menus, toolbars and hotkeys do.
+    // Runs a command as the menus, toolbars and hotkeys do.
+    void runCommand(CommandId command);
     void runCommand(int command);
     // Opens a design in a new document window (or in the active one when it is empty).
     bool openFile(const std::filesystem::path& path);
@@ -60,13 +61,18 @@ private:
     // Redraws every window that shows `doc`.
     void redrawDocument(const Document& doc);
     bool saveDocument(DocumentWindow& w, bool askName);
-    bool runViewCommand(int command);
+    void registerWindowCommands();
+    CommandState commandState() const;
     void chooseLanguage();
     void editLayers();
     void retitleToolbars();
-    CommandOutcome dispatchToActive(int command);
+    Status dispatchToActive(CommandId command);
 
     AppContext& app_;
+    // Every command's row, with the window rows' handlers filled in by this window.
+    CommandRegistry commands_;
+    // What commands see while no design is open; the enabled rules keep them off it.
+    Document noDesign_;
     QMdiArea* mdi_ = nullptr;
     QMap<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
@@ -78,8 +84,5 @@ private:
     int repeats_ = 0;
     std::unique_ptr<Interaction> interaction_;
 };
-
-// Commands the desktop itself carries out (windows, views, display modes).
-bool isWindowCommand(int command);
 
 }  // namespace orv::gui

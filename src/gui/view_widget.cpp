@@ -202,20 +202,6 @@ void ViewWidget::zoomAll() {
     requestRedraw();
 }
 
-bool ViewWidget::viewCommand(int command, float repeatFactor) {
-    CameraShared& shared = owner_.app().camera;
-    if (command == viewcmd::kZoomAll) {
-        zoomAll();
-        return true;
-    }
-    shared.stepMultiplier = repeatFactor;
-    ViewResponse r;
-    bool done = runViewCommand(camera_, shared, command, r);
-    if (r.captionChanged) owner_.redrawAll();
-    requestRedraw();
-    return done;
-}
-
 namespace {
 
 MouseEvent cameraEvent(QMouseEvent* e, MouseEvent::Type type) {

@@ -11,8 +11,8 @@
 
 namespace orv {
 
-bool isCurveOperationCommand(int command) {
-    return command == curvecmd::kSketch || curveKindForCommand(command).has_value();
+bool isCurveOperationCommand(CommandId command) {
+    return command == CommandId::Sketch || curveKindForCommand(toInt(command)).has_value();
 }
 
 int cvIndexAt(const ViewCamera& camera, std::span<const Point3> cvs, int x, int y, int aperture) {
@@ -517,8 +517,8 @@ MotionCurveOperation::MotionCurveOperation(Interaction& host, bool editing,
                                            const CurveSymmetry& kind)
     : CurveOperation(host, editing, kind) {}
 
-int MotionCurveOperation::commandId() const {
-    return curveKindInfo(symmetry().kind()).createCommand;
+CommandId MotionCurveOperation::commandId() const {
+    return static_cast<CommandId>(curveKindInfo(symmetry().kind()).createCommand);
 }
 
 // ---- SketchOperation ----
@@ -591,10 +591,10 @@ void SketchOperation::redo() {
 
 // ---- starting ----
 
-std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, int command,
+std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, CommandId command,
                                                    const CurveSymmetry* dialogKind) {
     bool editing = false;
-    const auto kind = curveKindForCommand(command, &editing);
+    const auto kind = curveKindForCommand(toInt(command), &editing);
     if (!kind) return nullptr;
     switch (*kind) {
         case CurveKind::Simple:
@@ -616,10 +616,10 @@ std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, int comman
     return nullptr;
 }
 
-Operation* startCurveOperation(Interaction& host, int command, const CurveSymmetry* dialogKind) {
-    if (command == curvecmd::kSketch) {
+Operation* startCurveOperation(Interaction& host, CommandId command, const CurveSymmetry* dialogKind) {
+    if (command == CommandId::Sketch) {
         Operation* op = host.installCommand(std::make_unique<SketchOperation>(host));
-        host.showStatusId(curvecmd::kSketchPrompt);
+        host.showStatusId(msg::kSketchPrompt);
         return op;
     }
     std::unique_ptr<CurveOperation> op = makeCurveOperation(host, command, dialogKind);

@@ -438,20 +438,20 @@ void RollOperation::formatStatus(std::string& text) {
 
 // ---- commands ----
 
-TransformOperation* startTransformOperation(Interaction& interaction, int command) {
+TransformOperation* startTransformOperation(Interaction& interaction, CommandId command) {
     const int frame = frameModeFor(interaction.frameModeSetting);
     std::unique_ptr<TransformOperation> op;
     switch (command) {
-        case xformcmd::kMove:
+        case CommandId::Move:
             op = std::make_unique<MoveOperation>(interaction, frame);
             break;
-        case xformcmd::kSize:
+        case CommandId::Size:
             op = std::make_unique<SizeOperation>(interaction, frame);
             break;
-        case xformcmd::kFlip:
+        case CommandId::Flip:
             op = std::make_unique<FlipOperation>(interaction, frame);
             break;
-        case xformcmd::kRoll:
+        case CommandId::Roll:
             op = std::make_unique<RollOperation>(interaction, frame);
             break;
         default:
