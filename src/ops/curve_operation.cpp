@@ -451,11 +451,7 @@ void CurveOperation::undo() {
         return;
     }
     redo_.clear();
-    Document* d = document();
-    if (d && d->undo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreUndo));
+    stepDocument(true);
 }
 
 void CurveOperation::redo() {
@@ -468,11 +464,12 @@ void CurveOperation::redo() {
         refresh(feedback::kToggle);
         return;
     }
-    Document* d = document();
-    if (storedCount() == 0 && !original_ && d && d->redo())
-        host().redrawAllViews();
-    else
+    // A curve under way or taken for editing has nothing of the design's to redo.
+    if (storedCount() > 0 || original_) {
         host().platform().message(host().text(msg::kNoMoreRedo));
+        return;
+    }
+    stepDocument(false);
 }
 
 // ---- drawing ----
@@ -571,22 +568,6 @@ void SketchOperation::drawFeedback(LineRenderer& renderer, int) {
     LineCanvas& c = renderer.canvas();
     c.moveTo(trail_[0].x, trail_[0].y);
     for (size_t i = 1; i < trail_.size(); ++i) c.lineTo(trail_[i].x, trail_[i].y);
-}
-
-void SketchOperation::undo() {
-    Document* doc = document();
-    if (doc && doc->undo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreUndo));
-}
-
-void SketchOperation::redo() {
-    Document* doc = document();
-    if (doc && doc->redo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreRedo));
 }
 
 // ---- starting ----

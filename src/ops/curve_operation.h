@@ -226,8 +226,6 @@ class SketchOperation final : public Operation {
     void onRightDown(int flags, int x, int y) override { (void)flags, (void)x, (void)y; }
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
     // The document's undo and redo: a sketch holds nothing between strokes.
-    void undo() override;
-    void redo() override;
 
     const std::vector<PixelPoint>& trail() const { return trail_; }
 

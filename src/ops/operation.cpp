@@ -10,6 +10,16 @@
 
 namespace orv {
 
+bool Operation::stepDocument(bool back) {
+    Document* doc = document();
+    if (doc && (back ? doc->undo() : doc->redo())) {
+        host().redrawAllViews();
+        return true;
+    }
+    host().platform().message(host().text(back ? msg::kNoMoreUndo : msg::kNoMoreRedo));
+    return false;
+}
+
 Document* Operation::document() const {
     OperationView* v = view ? view : host_.currentView();
     return v ? v->document() : nullptr;
@@ -487,22 +497,6 @@ void PickOperation::drawFeedback(LineRenderer& renderer, int) {
         c.moveTo(int(lasso_[0].x), int(lasso_[0].y));
         for (size_t i = 1; i < lasso_.size(); ++i) c.lineTo(int(lasso_[i].x), int(lasso_[i].y));
     }
-}
-
-void PickOperation::undo() {
-    Document* doc = document();
-    if (doc && doc->undo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreUndo));
-}
-
-void PickOperation::redo() {
-    Document* doc = document();
-    if (doc && doc->redo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreRedo));
 }
 
 // ---- ZoomBoxOperation ----

@@ -112,8 +112,10 @@ public:
     virtual void drawFeedback(LineRenderer& renderer, int heldButtons) {
         (void)renderer, (void)heldButtons;
     }
-    virtual void undo() {}
-    virtual void redo() {}
+    // A step of the design's history back or forward, with a redraw, or the "No more undo!"
+    // (redo) message; operations holding work of their own take that back first.
+    virtual void undo() { stepDocument(true); }
+    virtual void redo() { stepDocument(false); }
     // World extent of the feedback, for zoom all; empty by default.
     virtual BoundingBox feedbackBounds() const { return {}; }
     // Called once on a command operation just before the interaction retires it (another
@@ -132,6 +134,8 @@ protected:
     Interaction& host() const { return host_; }
     // The document of the bound view, else of the current view; nullptr when there is none.
     Document* document() const;
+    // What undo() and redo() do by default; true when a step was taken.
+    bool stepDocument(bool back);
 
 private:
     Interaction& host_;
@@ -290,8 +294,6 @@ public:
     void onLeftUp(int flags, int x, int y) override;
     void onLeftDoubleClick(int flags, int x, int y) override;
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
-    void undo() override;
-    void redo() override;
 
     bool dragging() const { return rectMode_ || lassoActive_; }
     const std::vector<PixelF>& lasso() const { return lasso_; }

@@ -255,24 +255,12 @@ void TransformOperation::undo() {
     // Mid-drag the drag's own step is open; taking it back under the drag would make the
     // next move take back the user's previous action as well.
     if (dragState != kIdle) return;
-    Document* doc = document();
-    if (doc && doc->undo()) {
-        ++undoCount;
-        host().redrawAllViews();
-    } else {
-        host().platform().message(host().text(msg::kNoMoreUndo));
-    }
+    if (stepDocument(true)) ++undoCount;
 }
 
 void TransformOperation::redo() {
     if (dragState != kIdle) return;
-    Document* doc = document();
-    if (doc && doc->redo()) {
-        --undoCount;
-        host().redrawAllViews();
-    } else {
-        host().platform().message(host().text(msg::kNoMoreRedo));
-    }
+    if (stepDocument(false)) --undoCount;
 }
 
 // ---- Move ----
