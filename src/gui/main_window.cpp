@@ -486,8 +486,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::chooseLanguage() {
     if (app_.language) {
         // With a language in use the command is "Change to English".
-        app_.language.reset();
-        app_.languageFile.clear();
+        (void)app_.useLanguage({});
     } else {
         std::vector<LanguageChoice> choices = languageChoices(app_.programDirectory);
         if (choices.empty()) {
@@ -502,16 +501,11 @@ void MainWindow::chooseLanguage() {
         QString chosen = QInputDialog::getItem(this, "Choose Language", "Language", names, 0, false, &ok);
         if (!ok) return;
         const LanguageChoice& c = choices[static_cast<size_t>(names.indexOf(chosen))];
-        LanguageFile f;
-        FileStatus s = loadLanguageFile(app_.programDirectory, c.fileName, f);
-        if (s != FileStatus::Ok) {
+        if (FileStatus s = app_.useLanguage(c.fileName); s != FileStatus::Ok) {
             QMessageBox::warning(this, "Choose Language", QString::fromUtf8(uiText(messageId(s)).data()));
             return;
         }
-        app_.language = std::move(f);
-        app_.languageFile = c.fileName;
     }
-    app_.strings = buildStringTable(app_.languageInUse());
     buildMenus();
     retitleToolbars();
     updateRecentFiles();

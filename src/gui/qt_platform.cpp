@@ -119,4 +119,33 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
     return std::filesystem::path(name.toStdString());
 }
 
+namespace {
+QString settingsKey(std::string_view section, std::string_view key) {
+    return QString::fromUtf8(section.data(), int(section.size())) + '/' +
+           QString::fromUtf8(key.data(), int(key.size()));
+}
+}  // namespace
+
+std::optional<std::string> QtSettings::getString(std::string_view section, std::string_view key) const {
+    QVariant v = store_.value(settingsKey(section, key));
+    if (!v.isValid()) return std::nullopt;
+    return v.toString().toStdString();
+}
+
+void QtSettings::setString(std::string_view section, std::string_view key, std::string_view value) {
+    store_.setValue(settingsKey(section, key), QString::fromUtf8(value.data(), int(value.size())));
+}
+
+std::optional<int64_t> QtSettings::getInt(std::string_view section, std::string_view key) const {
+    QVariant v = store_.value(settingsKey(section, key));
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!v.isValid() || !ok) return std::nullopt;
+    return static_cast<int64_t>(n);
+}
+
+void QtSettings::setInt(std::string_view section, std::string_view key, int64_t value) {
+    store_.setValue(settingsKey(section, key), static_cast<qlonglong>(value));
+}
+
 }  // namespace orv::gui
