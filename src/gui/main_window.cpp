@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -68,6 +69,13 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
     messages_ = std::make_unique<QtMessageSink>(this);
     chooser_ = std::make_unique<QtFileChooser>(this);
     registerWindowCommands();
+    repeatClock_.start();
+    repeatTimer_ = new QTimer(this);
+    repeatTimer_->setInterval(10);
+    connect(repeatTimer_, &QTimer::timeout, this, [this] {
+        if (heldCommand_ != CommandId::None && repeat_.poll(repeatClock_.elapsed(), app_.camera))
+            runCommand(heldCommand_);
+    });
     buildMenus();
     buildToolbars();
     retitleToolbars();
@@ -147,7 +155,11 @@ void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
                 if (!a) {
                     a = new QAction(this);
                     a->setData(id);
-                    connect(a, &QAction::triggered, this, [this, id] { runCommand(static_cast<CommandId>(id)); });
+                    connect(a, &QAction::triggered, this, [this, id] {
+                        const auto command = static_cast<CommandId>(id);
+                        if (swallowTrigger_ == command) return;
+                        runCommand(command);
+                    });
                     actions_.insert(id, a);
                 }
                 a->setText(QString::fromStdString(child.text));
@@ -182,19 +194,24 @@ void MainWindow::buildToolbars() {
             if (layout.repeats) {
                 auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
                 if (!button) continue;
-                button->setAutoRepeat(true);
-                button->setAutoRepeatDelay(500);
-                button->setAutoRepeatInterval(50);
-                connect(button, &QToolButton::pressed, this, [this] { repeats_ = 0; });
-                connect(button, &QToolButton::clicked, this, [this] { ++repeats_; });
+                // The command runs at the press and again while held; the click that ends
+                // the hold has run it already.
+                connect(button, &QToolButton::pressed, this, [this, id] {
+                    repeat_.press(repeatClock_.elapsed(), app_.camera);
+                    heldCommand_ = id;
+                    repeatTimer_->start();
+                    runCommand(id);
+                });
+                connect(button, &QToolButton::released, this, [this, id] {
+                    repeat_.release();
+                    repeatTimer_->stop();
+                    heldCommand_ = CommandId::None;
+                    swallowTrigger_ = id;
+                    QTimer::singleShot(0, this, [this] { swallowTrigger_ = CommandId::None; });
+                });
             }
         }
     }
-}
-
-float MainWindow::repeatFactor() const {
-    int done = std::max(0, repeats_ - 1);
-    return done > 199 ? 1000.0f : 1.0f + 5.0f * static_cast<float>(done);
 }
 
 DocumentWindow* MainWindow::activeDocument() const {
@@ -228,37 +245,43 @@ DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
 }
 
 bool MainWindow::openFile(const std::filesystem::path& path) {
-    DocumentWindow* w = activeDocument();
-    if (!w || w->document().modified || !w->document().objects().empty() || !w->document().path.empty())
-        w = newDocument();
-    FileStatus s = openDesign(w->document(), path);
-    if (s != FileStatus::Ok && s != FileStatus::Damaged) {
+    chooser_->preset = path;
+    Status r = openDesignWindow();
+    if (!r.ok() && !r.isCancelled())
         QMessageBox::warning(this, "Orivanta",
-                             QString::fromStdString(path.string()) + ": " + QString::fromUtf8(uiText(messageId(s)).data()));
-        mdi_->activeSubWindow()->close();
-        return false;
+                             QString::fromStdString(path.string()) + ": " +
+                                 QString::fromStdString(r.message(app_.strings)));
+    return r.ok();
+}
+
+Status MainWindow::openDesignWindow() {
+    DocumentWindow* w = activeDocument();
+    const bool fresh =
+        !w || w->document().modified || !w->document().objects().empty() || !w->document().path.empty();
+    if (fresh) w = newDocument();
+    // The core's own Open reads the file; this window's row only chose where it goes.
+    Status r = dispatchIn(w, CommandId::Open, coreCommands());
+    if (!r.ok()) {
+        if (fresh) {
+            for (QMdiSubWindow* s : mdi_->subWindowList())
+                if (s->widget() == w) s->close();
+        }
+        return r;
     }
-    if (s == FileStatus::Damaged) messages_->message(uiText(messageId(s)));
-    updateRecentFiles(path);
+    updateRecentFiles(w->document().path);
     for (ViewWidget* v : w->views()) v->zoomAll();
     w->redrawAll();
-    return true;
+    return r;
 }
 
 bool MainWindow::saveDocument(DocumentWindow& w, bool askName) {
-    std::filesystem::path path = w.document().path;
-    if (askName || path.empty()) {
-        auto chosen = chooser_->choose(FileRole::SaveAs, "Orivanta Files (*.ovd)|*.ovd|");
-        if (!chosen) return false;
-        path = *chosen;
-        if (path.extension().empty()) path += ".ovd";
-    }
-    FileStatus s = saveDesign(w.document(), path);
-    if (s != FileStatus::Ok) {
-        QMessageBox::warning(this, "Orivanta", QString::fromUtf8(uiText(messageId(s)).data()));
+    Status r = dispatchIn(&w, askName ? CommandId::SaveAs : CommandId::Save, commands_);
+    if (!r.ok()) {
+        if (!r.isCancelled())
+            QMessageBox::warning(this, "Orivanta", QString::fromStdString(r.message(app_.strings)));
         return false;
     }
-    updateRecentFiles(path);
+    updateRecentFiles(w.document().path);
     w.redrawAll();
     return true;
 }
@@ -302,22 +325,26 @@ void MainWindow::updateActions() {
 }
 
 Status MainWindow::dispatchToActive(CommandId command) {
-    DocumentWindow* w = activeDocument();
+    return dispatchIn(activeDocument(), command, commands_);
+}
+
+Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const CommandRegistry& rows) {
     ViewWidget* view = w ? w->activeView() : nullptr;
-    const CommandRow* row = commands_.find(command);
+    const CommandRow* row = rows.find(command);
     // Only the rows that say so run without a design; the others would act on nothing.
-    if (row && row->run && !commands_.enabled(command, commandState()))
+    const CommandState state{w ? &w->document() : nullptr, view ? &view->camera() : nullptr,
+                             interaction_.get()};
+    if (row && row->run && !rows.enabled(command, state))
         return Status::failed(StatusCode::NothingToDo, msg::kNoDesignOpen);
     Document& doc = w ? w->document() : noDesign_;
     doc.currentLayer = app_.layers.current();
     CommandContext ctx{doc, view ? view->camera().axes() : ViewAxes{}, *dialogs_, *messages_, *chooser_, store_, app_.memory};
     ctx.exportOptions.layerOn = app_.layers.visibleLayers();
     ctx.interaction = interaction_.get();
-    ctx.commands = &commands_;
+    ctx.commands = &rows;
     if (view && row && row->scope == CommandScope::View) {
         ctx.camera = &view->camera();
         ctx.cameraShared = &app_.camera;
-        app_.camera.stepMultiplier = repeatFactor();
     }
     // Long work shows the progress window at its first report; quick commands never do.
     QString task = QString::fromStdString(menuPath(mainMenu(), toInt(command))).remove('&');
@@ -358,6 +385,8 @@ void MainWindow::runCommand(CommandId command) {
     }
     Status r = dispatchToActive(command);
     if (r.ok()) {
+        if (command == CommandId::Insert || command == CommandId::Save || command == CommandId::SaveAs)
+            if (DocumentWindow* w = activeDocument()) updateRecentFiles(w->document().path);
         if (row && row->scope == CommandScope::Document)
             statusBar()->showMessage(QString::fromStdString(menuPath(mainMenu(), toInt(command))), 3000);
     } else if (!r.isCancelled()) {
@@ -381,17 +410,8 @@ void MainWindow::registerWindowCommands() {
             if (auto* d = qobject_cast<DocumentWindow*>(s->widget())) d->redrawAll();
     };
     set(C::New, [this] { newDocument(); });
-    commands_.setHandler(C::Open, [this](CommandContext&) {
-        auto path = chooser_->choose(FileRole::Open, "Orivanta Files (*.ovd)|*.ovd|All Files (*.*)|*.*|");
-        if (path) openFile(*path);
-        return Status::cancelled();  // openFile has told the user what went wrong
-    });
-    for (C id : {C::Save, C::SaveAs})
-        commands_.setHandler(id, [this, id](CommandContext&) {
-            DocumentWindow* w = activeDocument();
-            if (w) saveDocument(*w, id == C::SaveAs);
-            return Status::cancelled();  // saveDocument has told the user what went wrong
-        });
+    // A design opens in a window of its own unless the active one is still empty.
+    commands_.setHandler(C::Open, [this](CommandContext&) { return openDesignWindow(); });
     set(C::Exit, [this] { close(); });
     set(C::About, [this] {
         QMessageBox::about(this, "About Orivanta", "Orivanta\nA 3D modeller for jewellery designers.");
@@ -458,14 +478,9 @@ void MainWindow::registerWindowCommands() {
     for (C id : {C::FourViewsFront, C::FourViewsBack, C::FrontAndRight, C::FrontAndTop})
         set(id, [this, id] {
             DocumentWindow* w = activeDocument();
-            if (!w) return;
-            std::span<const int> directions = layoutDirections(id);
-            int mode = w->activeView()->renderMode();
-            w->setLayout(std::vector<int>(directions.begin(), directions.end()));
-            for (ViewWidget* v : w->views()) {
-                v->setRenderMode(mode);
-                v->zoomAll();
-            }
+            if (!w || !w->arrange(id)) return;
+            for (ViewWidget* v : w->views()) v->zoomAll();
+            interaction_->setCurrentView(w->activeView());
         });
 }
 

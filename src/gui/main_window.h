@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QMap>
 #include <filesystem>
 
@@ -11,6 +12,7 @@ class QMdiArea;
 class QAction;
 class QMenu;
 class QToolBar;
+class QTimer;
 
 namespace orv::gui {
 
@@ -35,8 +37,6 @@ public:
     DocumentWindow* activeDocument() const;
     QAction* action(int command) const { return actions_.value(command, nullptr); }
     QMdiArea* mdiArea() const { return mdi_; }
-    // The view toolbar's repeat factor while a button is held: 1 + 5 * repeats, 1000 after 199.
-    float repeatFactor() const;
     Interaction& interaction() { return *interaction_; }
 
     // What the running operations need from the desktop.
@@ -67,6 +67,10 @@ private:
     void editLayers();
     void retitleToolbars();
     Status dispatchToActive(CommandId command);
+    // Runs `command` from `rows` on the design of `w` (none when null) and its active view.
+    Status dispatchIn(DocumentWindow* w, CommandId command, const CommandRegistry& rows);
+    // Open: a window for the design (a new one unless the active one is empty), then the file.
+    Status openDesignWindow();
 
     AppContext& app_;
     // Every command's row, with the window rows' handlers filled in by this window.
@@ -81,7 +85,12 @@ private:
     std::unique_ptr<QtMessageSink> messages_;
     std::unique_ptr<QtFileChooser> chooser_;
     DirectFileStore store_;
-    int repeats_ = 0;
+    // The View toolbar's buttons repeat their command while held.
+    ToolbarRepeat repeat_;
+    QElapsedTimer repeatClock_;
+    QTimer* repeatTimer_ = nullptr;
+    CommandId heldCommand_ = CommandId::None;
+    CommandId swallowTrigger_ = CommandId::None;
     std::unique_ptr<Interaction> interaction_;
 };
 

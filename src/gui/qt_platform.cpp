@@ -116,7 +116,17 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
         case FileRole::Export: name = QFileDialog::getSaveFileName(parent_, "Export", {}, f); break;
     }
     if (name.isEmpty()) return std::nullopt;
-    return std::filesystem::path(name.toStdString());
+    std::filesystem::path path(name.toStdString());
+    // A design saved under a bare name gets the filter's first extension, as the file
+    // dialogs of other desktops add it themselves.
+    if (role == FileRole::SaveAs && !path.has_extension()) {
+        const size_t bar = filter.find('|');
+        const std::string_view pattern = bar == std::string_view::npos ? std::string_view{} : filter.substr(bar + 1);
+        const std::string_view first = pattern.substr(0, pattern.find('|'));
+        if (first.size() > 2 && first.substr(0, 2) == "*." && first.find('*', 1) == std::string_view::npos)
+            path += std::string(first.substr(1));
+    }
+    return path;
 }
 
 namespace {
