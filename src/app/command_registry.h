@@ -54,7 +54,7 @@ struct CommandRow {
 };
 
 class CommandRegistry {
-public:
+  public:
     // Appends rows; a number already present keeps its first row.
     void add(std::vector<CommandRow> rows);
     const CommandRow* find(CommandId id) const;
@@ -71,7 +71,7 @@ public:
     // Shows a check mark in `state`.
     bool checked(CommandId id, const CommandState& state) const;
 
-private:
+  private:
     std::vector<CommandRow> rows_;
     std::unordered_map<int, size_t> index_;
 };

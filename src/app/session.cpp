@@ -21,7 +21,8 @@ FileStatus Session::useLanguage(const std::string& fileName) {
         languageFile.clear();
     } else {
         LanguageFile f;
-        if (FileStatus s = loadLanguageFile(programDirectory, fileName, f); s != FileStatus::Ok) return s;
+        if (FileStatus s = loadLanguageFile(programDirectory, fileName, f); s != FileStatus::Ok)
+            return s;
         language = std::move(f);
         languageFile = fileName;
     }

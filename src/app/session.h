@@ -20,7 +20,7 @@
 namespace orv {
 
 class Session {
-public:
+  public:
     // `directory` holds the gem library and the language files.
     explicit Session(std::filesystem::path directory);
 

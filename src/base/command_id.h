@@ -250,6 +250,8 @@ enum class CommandId : int {
     HomePage = 1200,
 };
 
-constexpr int toInt(CommandId id) { return static_cast<int>(id); }
+constexpr int toInt(CommandId id) {
+    return static_cast<int>(id);
+}
 
 }  // namespace orv

@@ -57,7 +57,8 @@ TEST(Registry, RowsAndMenusAgree) {
         SCOPED_TRACE(toInt(r.id));
         EXPECT_TRUE(inMenu.count(toInt(r.id))) << "row in no menu";
         EXPECT_FALSE(r.scriptName.empty());
-        EXPECT_TRUE(names.insert(r.scriptName).second) << "script name used twice: " << r.scriptName;
+        EXPECT_TRUE(names.insert(r.scriptName).second)
+            << "script name used twice: " << r.scriptName;
         EXPECT_EQ(rows.findScriptName(r.scriptName), &r);
         // A marked row says when; the desktop tells that for its own (toolbar) rows.
         if (r.mark != CommandMark::None && r.scope != CommandScope::Window) {
@@ -105,7 +106,8 @@ TEST(Registry, FailuresAreNumberedMessages) {
         {57600, StatusCode::NotAvailable, msg::kCommandNotBuilt,
          "command 57600 (File/New) is not available yet"},
         {3201, StatusCode::NotAvailable, msg::kNeedsView, "this command needs a view"},
-        {7000, StatusCode::NotAvailable, msg::kCurvesNeedView, "drawing curves needs a view to draw in"},
+        {7000, StatusCode::NotAvailable, msg::kCurvesNeedView,
+         "drawing curves needs a view to draw in"},
         {9002, StatusCode::NotAvailable, msg::kSubtractNeedsView,
          "subtracting needs a view to pick the base in"},
         {5000, StatusCode::NotAvailable, msg::kTransformsNeedView,

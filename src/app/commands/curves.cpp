@@ -68,9 +68,8 @@ template <class Args, class Make>
 CommandHandler readyMade(CommandId id, const char* caption, Args DialogMemory::*remembered,
                          Make make) {
     return [id, caption, remembered, make](CommandContext& c) {
-        return withDialog<Args>(c, id, caption, c.memory.*remembered, [&](const Args& a) {
-            return fromResult(make(c.doc, c.axes, a));
-        });
+        return withDialog<Args>(c, id, caption, c.memory.*remembered,
+                                [&](const Args& a) { return fromResult(make(c.doc, c.axes, a)); });
     };
 }
 
@@ -81,7 +80,8 @@ void addCurveCommands(CommandRegistry& r) {
     r.add({
         row(C::CurveSimple, "curve.simple", curveCommand(C::CurveSimple)),
         row(C::CurveVerticalMirror, "curve.vertical-mirror", curveCommand(C::CurveVerticalMirror)),
-        row(C::CurveHorizontalMirror, "curve.horizontal-mirror", curveCommand(C::CurveHorizontalMirror)),
+        row(C::CurveHorizontalMirror, "curve.horizontal-mirror",
+            curveCommand(C::CurveHorizontalMirror)),
         row(C::CurveRevolve180, "curve.revolve-180", curveCommand(C::CurveRevolve180)),
         row(C::CurveCycle, "curve.cycle", curveCommand(C::CurveCycle)),
         row(C::CurveExtend, "curve.extend", extendCurveCommand(C::CurveExtend)),
@@ -89,13 +89,16 @@ void addCurveCommands(CommandRegistry& r) {
         row(C::CurveTransform, "curve.transform", transformCurveCommand(C::CurveTransform)),
         row(C::Sketch, "curve.sketch", curveCommand(C::Sketch)),
         row(C::Line, "curve.line", readyMade(C::Line, "Line", &DialogMemory::line, makeLine)),
-        row(C::Circle, "curve.circle", readyMade(C::Circle, "Circle", &DialogMemory::circle, makeCircle)),
+        row(C::Circle, "curve.circle",
+            readyMade(C::Circle, "Circle", &DialogMemory::circle, makeCircle)),
         row(C::Polygon, "curve.polygon",
             readyMade(C::Polygon, "Polygon", &DialogMemory::polygon, makePolygon)),
         row(C::Helix, "curve.helix", readyMade(C::Helix, "Helix", &DialogMemory::helix, makeHelix)),
         row(C::AdjustSimple, "adjust.simple", curveCommand(C::AdjustSimple)),
-        row(C::AdjustVerticalMirror, "adjust.vertical-mirror", curveCommand(C::AdjustVerticalMirror)),
-        row(C::AdjustHorizontalMirror, "adjust.horizontal-mirror", curveCommand(C::AdjustHorizontalMirror)),
+        row(C::AdjustVerticalMirror, "adjust.vertical-mirror",
+            curveCommand(C::AdjustVerticalMirror)),
+        row(C::AdjustHorizontalMirror, "adjust.horizontal-mirror",
+            curveCommand(C::AdjustHorizontalMirror)),
         row(C::AdjustRevolve180, "adjust.revolve-180", curveCommand(C::AdjustRevolve180)),
         row(C::AdjustCycle, "adjust.cycle", curveCommand(C::AdjustCycle)),
         row(C::AdjustExtend, "adjust.extend", extendCurveCommand(C::AdjustExtend)),

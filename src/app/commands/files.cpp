@@ -18,7 +18,8 @@ constexpr std::string_view kDesignFilter = "Orivanta Files (*.ovd)|*.ovd|All Fil
 Status openCommand(CommandContext& ctx, FileRole role) {
     auto path = ctx.files.choose(role, kDesignFilter);
     if (!path) return Status::cancelled();
-    FileStatus s = role == FileRole::Open ? openDesign(ctx.doc, *path) : insertDesign(ctx.doc, *path);
+    FileStatus s =
+        role == FileRole::Open ? openDesign(ctx.doc, *path) : insertDesign(ctx.doc, *path);
     return fileMessage(ctx, s);
 }
 
@@ -65,11 +66,12 @@ bool exportFormatFor(const std::filesystem::path& path, ExportFormat& format) {
 }
 
 FileStatus exportDocument(const Document& doc, const std::filesystem::path& path,
-                          ExportFormat format, FileStore& store,
-                          const MeshExportOptions& options) {
+                          ExportFormat format, FileStore& store, const MeshExportOptions& options) {
     std::vector<uint8_t> bytes;
     switch (format) {
-        case ExportFormat::Design: bytes = designBytes(doc.objects()); break;
+        case ExportFormat::Design:
+            bytes = designBytes(doc.objects());
+            break;
         case ExportFormat::Viewer: {
             BufferWriter plain;
             writeViewerRecords(doc.objects(), plain, std::random_device{}());
@@ -79,8 +81,9 @@ FileStatus exportDocument(const Document& doc, const std::filesystem::path& path
         case ExportFormat::StlAscii:
         case ExportFormat::StlBinary: {
             std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-            int64_t n = format == ExportFormat::StlAscii ? writeStlAscii(doc.objects(), out, options)
-                                                         : writeStlBinary(doc.objects(), out, options);
+            int64_t n = format == ExportFormat::StlAscii
+                            ? writeStlAscii(doc.objects(), out, options)
+                            : writeStlBinary(doc.objects(), out, options);
             if (n < 0) return FileStatus::CannotWrite;
             std::string s = out.str();
             bytes.assign(s.begin(), s.end());
@@ -98,7 +101,8 @@ void addFileCommands(CommandRegistry& r) {
         enabledAlways(scoped(S::Window, C::New, "file.new")),
         enabledAlways(row(C::Open, "file.open",
                           [](CommandContext& c) { return openCommand(c, FileRole::Open); })),
-        row(C::Insert, "file.insert", [](CommandContext& c) { return openCommand(c, FileRole::Insert); }),
+        row(C::Insert, "file.insert",
+            [](CommandContext& c) { return openCommand(c, FileRole::Insert); }),
         row(C::Save, "file.save", [](CommandContext& c) { return saveCommand(c, false); }),
         row(C::SaveAs, "file.save-as", [](CommandContext& c) { return saveCommand(c, true); }),
         row(C::SaveViews, "file.save-views"),

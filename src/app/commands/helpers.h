@@ -29,11 +29,15 @@ DialogRequest dialogFor(int command, std::string caption, Args& args) {
     r.validate = [&args] { return validate(args); };
     // The Extend and Revolve dialogs also take their vector or angle from a drag in a view.
     if constexpr (std::is_base_of_v<ExtendArgs, Args>) {
-        r.dragInput = [&args, command](Interaction& i, std::function<void()> changed) -> std::unique_ptr<Operation> {
+        r.dragInput = [&args, command](
+                          Interaction& i,
+                          std::function<void()> changed) -> std::unique_ptr<Operation> {
             return std::make_unique<ExtendDragOperation>(i, args, command, std::move(changed));
         };
     } else if constexpr (std::is_base_of_v<RevolveArgs, Args>) {
-        r.dragInput = [&args, command](Interaction& i, std::function<void()> changed) -> std::unique_ptr<Operation> {
+        r.dragInput = [&args, command](
+                          Interaction& i,
+                          std::function<void()> changed) -> std::unique_ptr<Operation> {
             return std::make_unique<RevolveDragOperation>(i, args, command, std::move(changed));
         };
     }
@@ -54,9 +58,12 @@ Status withDialog(CommandContext& ctx, CommandId command, const char* caption, A
     DialogRequest request = dialogFor(toInt(command), caption, args);
     std::string error;
     switch (ctx.dialogs.gather(request, error)) {
-        case Gathered::Cancelled: return Status::cancelled();
-        case Gathered::Failed: return badArgument(error);
-        case Gathered::Ok: break;
+        case Gathered::Cancelled:
+            return Status::cancelled();
+        case Gathered::Failed:
+            return badArgument(error);
+        case Gathered::Ok:
+            break;
     }
     if (std::string invalid = validate(args); !invalid.empty()) return badArgument(invalid);
     remembered = args;

@@ -1,7 +1,7 @@
 // The edit menu, picking by class, and the special objects of the misc menu.
+#include "model/objects.h"
 #include "app/commands/helpers.h"
 #include "model/object_commands.h"
-#include "model/objects.h"
 #include "ops/operation.h"
 
 namespace orv {

@@ -105,8 +105,7 @@ Status weightCommand(CommandContext& ctx) {
     return withDialog<WeightArgs>(
         ctx, CommandId::Weight, caption.c_str(), ctx.memory.weight, [&](const WeightArgs& a) {
             const SolidEstimate e = estimateFor(ctx, estimatemsg::kWeight, false);
-            if (e.status == SolidEstimate::Status::Cancelled)
-                return Status::cancelled();
+            if (e.status == SolidEstimate::Status::Cancelled) return Status::cancelled();
             if (e.ok() && e.volume > 0.0)
                 ctx.messages.message(weightMessage(e.weight(a.gravity())));
             return Status{};
@@ -124,8 +123,8 @@ Status centreCommand(CommandContext& ctx) {
 // ---- end of the estimates ----
 
 Status sliceDialog(CommandContext& c) {
-    return withDialog<SliceSettings>(c, CommandId::CutIntoSlices, std::string(uiText(33100)).c_str(),
-                                     c.memory.slicing,
+    return withDialog<SliceSettings>(c, CommandId::CutIntoSlices,
+                                     std::string(uiText(33100)).c_str(), c.memory.slicing,
                                      [&](const SliceSettings& s) { return cutIntoSlices(c, s); });
 }
 

@@ -11,7 +11,9 @@ using namespace commands;
 Status extendSurface(CommandContext& c) {
     return withDialog<ExtendSurfaceArgs>(
         c, CommandId::ExtendSurface, "Extend", c.memory.extendSurface,
-        [&](const ExtendSurfaceArgs& a) { return fromResult(makeExtendSurfaces(c.doc, c.axes, a)); });
+        [&](const ExtendSurfaceArgs& a) {
+            return fromResult(makeExtendSurfaces(c.doc, c.axes, a));
+        });
 }
 
 CommandHandler revolveSurface(CommandId id, RevolveAxis axis) {
@@ -25,14 +27,14 @@ CommandHandler revolveSurface(CommandId id, RevolveAxis axis) {
 }
 
 Status transformSurface(CommandContext& c) {
-    return withDialog<TransformSeriesArgs>(
-        c, CommandId::TransformSurface, "Transform", c.memory.transformSeries,
-        [&](const TransformSeriesArgs& a) {
-            TransformSurfaceArgs s;
-            s.matrix = a.matrix(c.axes);
-            s.copies = a.copyNo;
-            return fromResult(makeTransformSurfaces(c.doc, s));
-        });
+    return withDialog<TransformSeriesArgs>(c, CommandId::TransformSurface, "Transform",
+                                           c.memory.transformSeries,
+                                           [&](const TransformSeriesArgs& a) {
+                                               TransformSurfaceArgs s;
+                                               s.matrix = a.matrix(c.axes);
+                                               s.copies = a.copyNo;
+                                               return fromResult(makeTransformSurfaces(c.doc, s));
+                                           });
 }
 
 }  // namespace

@@ -107,8 +107,10 @@ void addViewCommands(CommandRegistry& r) {
         scoped(S::View, C::ZoomAll, "view.zoom-all",
                [](CommandContext& c) {
                    const auto& on = c.exportOptions.layerOn;
-                   zoomAll(*c.camera, c.doc.objects(),
-                           {[&on](int l) { return l < 0 || size_t(l) >= on.size() || on[size_t(l)]; }, {}});
+                   zoomAll(
+                       *c.camera, c.doc.objects(),
+                       {[&on](int l) { return l < 0 || size_t(l) >= on.size() || on[size_t(l)]; },
+                        {}});
                    c.viewResponse.redraw = true;
                    return Status{};
                }),
