@@ -194,20 +194,21 @@ void MainWindow::buildToolbars() {
             if (layout.repeats) {
                 auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
                 if (!button) continue;
-                // The command runs at the press and again while held; the click that ends
-                // the hold has run it already.
+                // The command runs at the press and again while held. The button triggers its
+                // action as the hold ends (before it reports the release): that run has
+                // happened already.
                 connect(button, &QToolButton::pressed, this, [this, id] {
                     repeat_.press(repeatClock_.elapsed(), app_.camera);
                     heldCommand_ = id;
+                    swallowTrigger_ = id;
                     repeatTimer_->start();
                     runCommand(id);
                 });
-                connect(button, &QToolButton::released, this, [this, id] {
+                connect(button, &QToolButton::released, this, [this] {
                     repeat_.release();
                     repeatTimer_->stop();
                     heldCommand_ = CommandId::None;
-                    swallowTrigger_ = id;
-                    QTimer::singleShot(0, this, [this] { swallowTrigger_ = CommandId::None; });
+                    swallowTrigger_ = CommandId::None;
                 });
             }
         }
