@@ -72,11 +72,6 @@ ViewWidget::~ViewWidget() {
 
 Document* ViewWidget::document() { return &owner_.document(); }
 
-void ViewWidget::setDirection(int direction) {
-    camera_.setDirection(direction, false, owner_.app().camera);
-    requestRedraw();
-}
-
 void ViewWidget::setRenderMode(int mode) {
     if (camera_.renderMode == mode) return;
     camera_.renderMode = mode;

@@ -33,7 +33,6 @@ public:
     // under the pointer; empty (no function) outside fast shading.
     DepthImage depthImage() const;
     DocumentWindow& owner() { return owner_; }
-    void setDirection(int direction);
     void setRenderMode(int mode);
     int renderMode() const { return camera_.renderMode; }
     // Frames every shown object of the document.
