@@ -45,7 +45,7 @@ void BM_PickClick10000Curves(benchmark::State& state) {
     platform.views.push_back(&view);
     zoomAll(view.camera(), doc.objects());
     interaction.setCurrentView(&view);
-    interaction.runCommand(opcmd::kPick);
+    interaction.startPicking(PickMode::Objects);
     // Count the redraws' work out: the pick itself is what is timed.
     for (auto _ : state) {
         PointerEvent down{PointerEvent::Down, 0, 640, 400};

@@ -28,7 +28,7 @@ void BM_MoveDragStep1000Curves(benchmark::State& state) {
     platform.views.push_back(&view);
     zoomAll(view.camera(), doc.objects());
     interaction.setCurrentView(&view);
-    startTransformOperation(interaction, xformcmd::kMove);
+    startTransformOperation(interaction, CommandId::Move);
     interaction.redrawAllViews();
     const int redrawsBefore = view.redraws();
     interaction.pointer(view, {PointerEvent::Down, 0, 640, 400});

@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "app/command_table.h"
 #include "base/language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/ui_strings.h"
+
 namespace orv {
 
 namespace {
@@ -99,6 +101,47 @@ const std::vector<MenuEntry>& menuScript() {
         {57664, "&About Orivanta..."}, {1200, "Orivanta &Home Page"}, {E, ""},
     };
     return script;
+}
+
+const std::vector<ToolbarLayout>& toolbarLayouts() {
+    using C = CommandId;
+    constexpr C gap = C::None;
+    static const std::vector<ToolbarLayout> layouts = {
+        {msg::kFirstToolbarTitle + 1, C::ViewToolbar, true,
+         {C::FineSnap,      C::QuickWire,      C::NormalWire,    C::MeshWire,     C::FastShading,
+          C::ShadingInColour, C::Rendering,    C::FrontView,     C::RightView,    C::TopView,
+          C::BackView,      C::LeftView,       C::BottomView,    C::ThreeDView,   C::FrontAndRight,
+          C::FrontAndTop,   C::FourViewsFront, C::FourViewsBack, C::PanUp,        C::PanDown,
+          C::PanLeft,       C::PanRight,       C::ZoomIn,        C::ZoomOut,      C::ZoomBox,
+          C::ZoomAll,       C::ZoomOneToOne,   C::FlipUp,        C::FlipDown,     C::FlipLeft,
+          C::FlipRight,     C::RollLeft,       C::RollRight,     C::ResetView}},
+        {msg::kFirstToolbarTitle + 2, C::GeneralToolbar, false, {C::Pick, gap, C::Undo, C::Redo}},
+        {msg::kFirstToolbarTitle, C::FileToolbar, false, {C::New, C::Open, C::Save, C::ContextHelp}},
+        {msg::kFirstToolbarTitle + 3, C::CopyToolbar, false,
+         {C::CutPaste, C::CopyVerticalMirror, C::CopyHorizontalMirror, C::CopyRevolve180,
+          C::CopyCycle, C::CopyExtend, C::CopyRevolve}},
+        {msg::kFirstToolbarTitle + 4, C::TransformToolbar, false,
+         {C::Move, C::Size, C::Flip, C::Roll, gap, C::ObjectAxis}},
+        {msg::kFirstToolbarTitle + 5, C::DeformToolbar, false,
+         {C::Bend, C::BendTwoSides, C::Taper, C::TaperTwoSides, C::ScaledTaper,
+          C::ScaledTaperTwoSides, C::Skew, C::SkewTwoSides, C::Twist, C::SkewTwist, C::Whirl, gap,
+          C::UvMap, C::ProjMap}},
+        {msg::kFirstToolbarTitle + 6, C::CurveToolbar, false,
+         {C::CurveSimple, C::CurveVerticalMirror, C::CurveHorizontalMirror, C::CurveRevolve180,
+          C::CurveCycle, C::CurveExtend, C::CurveRevolve, C::Circle, gap, C::CloseCurve,
+          C::OpenCurve}},
+        {msg::kFirstToolbarTitle + 7, C::SurfaceToolbar, false,
+         {C::ExtendSurface, C::VerticalRevolve, C::HorizontalRevolve, C::Loft, C::Pipe, C::Rail}},
+        {msg::kFirstToolbarTitle + 8, C::BooleanToolbar, false,
+         {C::Union, C::Intersect, C::Subtract, gap, C::DisBoolean}},
+    };
+    return layouts;
+}
+
+const ToolbarLayout* toolbarFor(CommandId toggle) {
+    for (const ToolbarLayout& t : toolbarLayouts())
+        if (t.toggle == toggle) return &t;
+    return nullptr;
 }
 
 MenuNode buildMenu(const std::vector<MenuEntry>& script,

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_id.h"
 #include "base/language.h"
 #include "base/menu_entry.h"
 
@@ -11,6 +12,19 @@ namespace orv {
 
 // The built-in menu script in menu order, without its end marker.
 const std::vector<MenuEntry>& menuScript();
+
+// One docking toolbar: its title (a UI string), the "Tool Bars" item that shows and hides it,
+// and its buttons (CommandId::None leaves a gap). The View toolbar's buttons repeat while held.
+struct ToolbarLayout {
+    int titleId;
+    CommandId toggle;
+    bool repeats;
+    std::vector<CommandId> buttons;
+};
+// The nine toolbars in creation order.
+const std::vector<ToolbarLayout>& toolbarLayouts();
+// The toolbar a "Tool Bars" item switches, or null.
+const ToolbarLayout* toolbarFor(CommandId toggle);
 
 // A built menu: popups have children, items a command, separators neither.
 struct MenuNode {

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "app/command_registry.h"
 #include "app/command_table.h"
 #include "app/platform.h"
 #include "app/slice_viewer.h"
@@ -13,6 +14,7 @@
 #include "output/mesh_writer.h"
 #include "output/slicer.h"
 #include "surfaces/sweep_surfaces.h"
+#include "view/view_camera.h"
 
 namespace orv {
 
@@ -55,26 +57,24 @@ struct CommandContext {
     // Whether a damaged design may be opened as far as it goes (the desktop tells the user);
     // scripts refuse it, so that nothing is ever made from half a design.
     bool acceptDamaged = true;
+    // The active view, for the view commands; null when there is none (they then refuse).
+    ViewCamera* camera = nullptr;
+    CameraShared* cameraShared = nullptr;
+    // What a view command asks of its window (redraw, new caption).
+    ViewResponse viewResponse{};
+    // The rows to run; the core's own (without window handlers) when null.
+    const CommandRegistry* commands = nullptr;
 };
 
-enum class CommandStatus {
-    Done,          // the command ran (possibly changing nothing)
-    Cancelled,     // the user cancelled its dialog or chooser
-    Failed,        // refused: `message` says why
-    NotAvailable,  // the command exists but is not built yet
-    Unknown,       // no such command number
-};
-
-struct CommandOutcome {
-    CommandStatus status = CommandStatus::Done;
-    std::string message;
-};
-
-// Runs one command as chosen from a menu, toolbar, hotkey or script: opens a history step,
-// gathers its arguments and runs it. The one way every command is started.
-CommandOutcome dispatchCommand(int command, CommandContext& ctx);
+// Runs one command as chosen from a menu, toolbar, hotkey or script. Document commands open
+// a history step and gather their arguments first. The one way every command is started.
+Status dispatchCommand(CommandId command, CommandContext& ctx);
+inline Status dispatchCommand(int command, CommandContext& ctx) {
+    return dispatchCommand(static_cast<CommandId>(command), ctx);
+}
 // False for commands that are in the menus but not built yet (they show disabled).
-bool commandAvailable(int command);
+bool commandAvailable(CommandId command);
+inline bool commandAvailable(int command) { return commandAvailable(static_cast<CommandId>(command)); }
 // The built-in main menu, built once.
 const MenuNode& mainMenu();
 

@@ -1,5 +1,6 @@
 #include "app/platform.h"
 
+#include <charconv>
 #include <ostream>
 #include <streambuf>
 
@@ -56,6 +57,31 @@ Status DiscardingFileStore::writeAll(std::span<const PendingOutput> outputs) {
         if (Status s = o.writer(nowhere); !s.ok()) return s;
     }
     return {};
+}
+
+std::optional<std::string> MemorySettings::getString(std::string_view section,
+                                                     std::string_view key) const {
+    auto it = values_.find(std::pair{std::string(section), std::string(key)});
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void MemorySettings::setString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    values_[{std::string(section), std::string(key)}] = std::string(value);
+}
+
+std::optional<int64_t> MemorySettings::getInt(std::string_view section, std::string_view key) const {
+    auto text = getString(section, key);
+    if (!text || text->empty()) return std::nullopt;
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), v);
+    if (ec != std::errc{} || end != text->data() + text->size()) return std::nullopt;
+    return v;
+}
+
+void MemorySettings::setInt(std::string_view section, std::string_view key, int64_t value) {
+    setString(section, key, std::to_string(value));
 }
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -129,6 +130,32 @@ private:
 class DiscardingFileStore final : public FileStore {
 public:
     Status writeAll(std::span<const PendingOutput> outputs) override;
+};
+
+// The per-user profile: values by section and key ("Config", "LanguageStrings"). The desktop
+// keeps them in its settings store; the batch tool and the tests keep them for the run only.
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual std::optional<std::string> getString(std::string_view section, std::string_view key) const = 0;
+    virtual void setString(std::string_view section, std::string_view key, std::string_view value) = 0;
+    // A stored value that is not a whole number reads as absent.
+    virtual std::optional<int64_t> getInt(std::string_view section, std::string_view key) const = 0;
+    virtual void setInt(std::string_view section, std::string_view key, int64_t value) = 0;
+    // Writes what was set to lasting storage, where there is one.
+    virtual void flush() {}
+};
+
+// Settings that last as long as the object: nothing is read from or written to disk.
+class MemorySettings final : public Settings {
+public:
+    std::optional<std::string> getString(std::string_view section, std::string_view key) const override;
+    void setString(std::string_view section, std::string_view key, std::string_view value) override;
+    std::optional<int64_t> getInt(std::string_view section, std::string_view key) const override;
+    void setInt(std::string_view section, std::string_view key, int64_t value) override;
+
+private:
+    std::map<std::pair<std::string, std::string>, std::string, std::less<>> values_;
 };
 
 }  // namespace orv

@@ -171,6 +171,16 @@ constexpr UiString kStringRun[] = {
     {msg::kGridTooLarge, "The sampling grid of %s slices x %s rows x %s cells is too large (an "
                          "object, or one of its control points, probably lies far from the rest "
                          "of the piece)"},
+    {msg::kNoCommand, "no command %s"},
+    {msg::kCurvesNeedView, "drawing curves needs a view to draw in"},
+    {msg::kCurveNotStarted, "command %s could not start its curve"},
+    {msg::kTransformsNeedView, "moving, sizing, flipping and rolling need a view to drag in"},
+    {msg::kObjectAxisNeedsOperations, "the object axis switch needs the running operations"},
+    {msg::kSubtractNeedsView, "subtracting needs a view to pick the base in"},
+    {msg::kUnknownOutputFormat, "Unknown output format: %s"},
+    {msg::kNoDesignOpen, "no design is open"},
+    {msg::kNeedsView, "this command needs a view"},
+    {msg::kCommandNotBuilt, "command %s (%s) is not available yet"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -180,7 +180,7 @@ struct Runner {
         }
         if (interaction.currentView() != v.get()) {
             interaction.setCurrentView(v.get());
-            if (!interaction.defaultOperation()) interaction.runCommand(opcmd::kPick);
+            if (!interaction.defaultOperation()) interaction.startPicking(PickMode::Objects);
         }
         return *v;
     }
@@ -225,9 +225,8 @@ struct Runner {
         }
         HeadlessView& v = mouseView(direction, width, height);
         interaction.pointer(v, e);
-        for (int id : interaction.takePostedCommands())
-            if (!interaction.runCommand(id))
-                if (std::string err = command(id, {}); !err.empty()) return err;
+        for (CommandId id : interaction.takePostedCommands())
+            if (std::string err = command(toInt(id), {}); !err.empty()) return err;
         return {};
     }
 
@@ -239,21 +238,19 @@ struct Runner {
     // Runs one command with the line's dialog answers and, for file commands, a path.
     std::string command(int id, std::vector<std::pair<std::string, std::string>> values,
                         std::optional<fs::path> path = {}) {
-        if (interaction.currentView() && interaction.runCommand(id)) return {};
         // Commands that go on with the mouse need a view to pick in.
-        if ((id == kSubtractCommand || isCurveOperationCommand(id)) && !interaction.currentView())
+        const auto cid = static_cast<CommandId>(id);
+        if ((cid == CommandId::Subtract || isCurveOperationCommand(cid)) && !interaction.currentView())
             mouseView(viewDirection, 800, 600);
-        // Every other command starts from a fresh pick operation, which ends a running one.
-        if (interaction.currentView()) interaction.runCommand(opcmd::kPick);
         dialogs.values = std::move(values);
         dialogs.opened = false;
         chooser.next = std::move(path);
         CommandContext ctx{doc, dominantAxes(view), dialogs, messages, chooser, files, memory};
         ctx.interaction = &interaction;
         ctx.acceptDamaged = false;
-        CommandOutcome r = dispatchCommand(id, ctx);
-        if (r.status == CommandStatus::Cancelled) return "command " + std::to_string(id) + " was cancelled";
-        if (r.status != CommandStatus::Done) return r.message;
+        Status r = dispatchCommand(cid, ctx);
+        if (r.isCancelled()) return "command " + std::to_string(id) + " was cancelled";
+        if (!r.ok()) return r.message();
         if (!dialogs.opened && !dialogs.values.empty())
             return "command " + std::to_string(id) + " has no dialog to take values";
         return {};
@@ -262,10 +259,15 @@ struct Runner {
     std::string resolveCommand(const ScriptWord& w, int& id) {
         const std::string& t = w.text;
         if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
-            // Too many digits for a number is no command, not a reason to stop the program.
+            // A number too long for a command is no command, not a crash.
             auto n = parseInteger(t);
             if (!n) return "no command numbered " + t;
             id = *n;
+            return {};
+        }
+        // A row's script name ("curve.circle") first, then the menu text.
+        if (const CommandRow* row = coreCommands().findScriptName(lower(t))) {
+            id = toInt(row->id);
             return {};
         }
         std::vector<int> found = findCommandsByText(mainMenu(), t);

@@ -6,31 +6,19 @@
 #include <memory>
 #include <optional>
 
-#include "app/dispatch.h"
-#include "model/gem_library.h"
-#include "base/language.h"
+#include "app/session.h"
+#include "gui/qt_platform.h"
 #include "ops/operation.h"
-#include "base/ui_strings.h"
-#include "model/layers.h"
-#include "view/display_settings.h"
-#include "view/view_camera.h"
 
 namespace orv::gui {
 
-// What the whole program shares: the gem library, remembered dialog values, camera state
-// shared by all views. One per application, handed to every window.
-class AppContext {
+// The desktop's session: the core's shared state plus what only the desktop has (the running
+// operations it owns, the background image, the slice viewer's overlay, the profile store).
+// One per application, handed to every window.
+class AppContext : public Session {
 public:
-    explicit AppContext(std::filesystem::path directory)
-        : programDirectory(std::move(directory)),
-          gems(std::make_shared<GemLibrary>(this->programDirectory / "gemlib")) {}
+    explicit AppContext(std::filesystem::path directory) : Session(std::move(directory)) {}
 
-    std::filesystem::path programDirectory;
-    std::shared_ptr<GemLibrary> gems;
-    DialogMemory memory;
-    CameraShared camera;
-    DisplaySettings display;
-    LayerTable layers;
     // The running operations of the program (owned by the main window) and what the main
     // window does after an operation took a mouse event (posted commands, status, menus).
     Interaction* interaction = nullptr;
@@ -43,16 +31,12 @@ public:
     // Drawn over the wire-frame scene of every view (the slice viewer's contours).
     std::function<void(LineRenderer&)> viewOverlay;
     bool showBackground = false;
-    // The texts in use: built in, or from the selected language file.
-    StringTable strings;
-    std::optional<LanguageFile> language;
-    std::string languageFile;  // its file name in the program directory, empty for English
 
-    const LanguageFile* languageInUse() const { return language ? &*language : nullptr; }
-    // Reads the profile: the selected language, layer names and colours, the colours.
-    void loadSettings();
-    void saveSettings();
+    // Reads and writes the profile: the selected language, layer names and colours, the colours.
+    void loadSettings() { Session::loadSettings(profile); }
+    void saveSettings() { Session::saveSettings(profile); }
     QSettings settings{QSettings::IniFormat, QSettings::UserScope, "Velmora", "Orivanta"};
+    QtSettings profile{settings};
 };
 
 }  // namespace orv::gui

@@ -1,6 +1,7 @@
 #include "gui/document_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include "gui/view_widget.h"
 #include "base/ui_strings.h"
 #include "model/design_file.h"
+#include "view/layouts.h"
 
 namespace orv::gui {
 
@@ -38,6 +40,47 @@ void DocumentWindow::setLayout(const std::vector<int>& directions) {
         views_.push_back(v);
     }
     active_ = 0;
+}
+
+bool DocumentWindow::arrange(CommandId command) {
+    auto cameras = [this] {
+        std::vector<ViewCamera*> out;
+        for (ViewWidget* v : views_) out.push_back(&v->camera());
+        return out;
+    };
+    CameraShared& shared = app_.camera;
+    std::vector<ViewCamera*> cams = cameras();
+    LayoutResult r = arrangeLayout(command, cams, int(active_), shared);
+    if (r.status == LayoutResult::NeedViews) {
+        for (int i = 0; i < r.newViews; ++i) {
+            auto* v = new ViewWidget(*this, viewdir::kFront, this);
+            v->camera() = newViewCamera(shared);
+            views_.push_back(v);
+        }
+        cams = cameras();
+        r = arrangeLayout(command, cams, int(active_), shared);
+    }
+    if (r.status != LayoutResult::Arranged) return false;
+    // The frames on a 2 x 2 area give each slot its row and column.
+    const std::vector<FrameRect> frames = layoutFrames(command, 2, 2);
+    auto* grid = static_cast<QGridLayout*>(layout());
+    std::vector<ViewWidget*> kept;
+    for (size_t s = 0; s < r.slotView.size(); ++s) {
+        ViewWidget* v = views_[size_t(r.slotView[s])];
+        grid->removeWidget(v);
+        grid->addWidget(v, frames[s].y > 0 ? 1 : 0, frames[s].x > 0 ? 1 : 0);
+        v->setObjectName(QStringLiteral("view%1").arg(s));
+        v->requestRedraw();
+        kept.push_back(v);
+    }
+    for (ViewWidget* v : views_)
+        if (std::find(kept.begin(), kept.end(), v) == kept.end()) {
+            grid->removeWidget(v);
+            v->deleteLater();
+        }
+    views_ = std::move(kept);
+    active_ = size_t(r.activeSlot);
+    return true;
 }
 
 void DocumentWindow::setActiveView(ViewWidget* view) {

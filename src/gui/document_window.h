@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/command_id.h"
 #include "model/document.h"
 
 namespace orv::gui {
@@ -28,6 +29,9 @@ public:
     const std::vector<ViewWidget*>& views() const { return views_; }
     // Directions of the views: one entry per view, 1 to 4 entries.
     void setLayout(const std::vector<int>& directions);
+    // Arranges the views for a layout command: views already looking a wanted way keep it,
+    // missing ones are opened, views beyond the layout close. False for other commands.
+    bool arrange(CommandId layout);
     void setActiveView(ViewWidget* view);
     // Redraws every view, e.g. after a command changed the document.
     void redrawAll();

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -28,47 +29,20 @@
 #include "gui/slice_window.h"
 #include "gui/progress_window.h"
 #include "gui/view_widget.h"
+#include "view/layouts.h"
 #include "model/design_file.h"
 
 namespace orv::gui {
 
 namespace {
 
-constexpr int kRecentList = 57616;
 constexpr int kMaxRecent = 10;
 
-struct ToolbarLayout {
-    const char* title;
-    std::vector<int> buttons;  // 0 = gap
-};
-
-// In creation order; the View toolbar repeats its buttons while held.
-const std::vector<ToolbarLayout>& toolbarLayouts() {
-    static const std::vector<ToolbarLayout> layouts = {
-        {"View Toolbar", {3002, 3100, 3101, 3102, 3103, 3104, 3105, 3201, 3202, 3203, 3204, 3205, 3206,
-                          3200, 3310, 3311, 3300, 3301, 3400, 3401, 3402, 3403, 3410, 3411, 3412, 3413,
-                          3414, 3420, 3421, 3422, 3423, 3430, 3431, 3440}},
-        {"General Toolbar", {3600, 0, 57643, 57644}},
-        {"File Toolbar", {57600, 57601, 57603, 57669}},
-        {"Copy Toolbar", {4000, 4001, 4002, 4003, 4004, 4005, 4006}},
-        {"Transform Toolbar", {5000, 5001, 5002, 5003, 0, 5010}},
-        {"Deform Toolbar", {6000, 6001, 6002, 6003, 6004, 6005, 6006, 6007, 6008, 6009, 6010, 0, 6100, 6101}},
-        {"Curve Toolbar", {7000, 7001, 7002, 7003, 7004, 7005, 7006, 7021, 0, 7100, 7101}},
-        {"Surface Toolbar", {8000, 8001, 8002, 8004, 8005, 8006}},
-        {"Boolean Toolbar", {9000, 9001, 9002, 0, 9003}},
-    };
-    return layouts;
+QString toolbarName(const ToolbarLayout& layout) {
+    return QString::fromUtf8(uiText(layout.titleId).data());
 }
 
 }  // namespace
-
-bool isWindowCommand(int c) {
-    return c == 1103 || c == 9111 || c == 2500 || c == 3000 || c == 3001 || c == 3415 || c == 57600 || c == 57601 || c == 57665 || c == 57648 || c == 57664 ||
-           (c >= 3100 && c <= 3103) || (c >= 3200 && c <= 3206) || c == 3300 || c == 3301 ||
-           c == 3310 || c == 3311 || (c >= 3400 && c <= 3403) || c == 3410 || c == 3411 ||
-           c == 3413 || (c >= 3420 && c <= 3423) || c == 3430 || c == 3431 || c == 3440 ||
-           (c >= 3500 && c <= 3509);
-}
 
 MainWindow::MainWindow(AppContext& app) : app_(app) {
     interaction_ = std::make_unique<Interaction>(*this);
@@ -76,7 +50,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
     app_.interaction = interaction_.get();
     app_.afterPointer = [this] {
         // Operations post commands to end themselves; they run once the event is over.
-        for (int id : interaction_->takePostedCommands()) runCommand(id);
+        for (CommandId id : interaction_->takePostedCommands()) runCommand(id);
         if (DocumentWindow* w = activeDocument()) w->setWindowTitle(w->title());
         updateActions();
     };
@@ -94,6 +68,14 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
     };
     messages_ = std::make_unique<QtMessageSink>(this);
     chooser_ = std::make_unique<QtFileChooser>(this);
+    registerWindowCommands();
+    repeatClock_.start();
+    repeatTimer_ = new QTimer(this);
+    repeatTimer_->setInterval(10);
+    connect(repeatTimer_, &QTimer::timeout, this, [this] {
+        if (heldCommand_ != CommandId::None && repeat_.poll(repeatClock_.elapsed(), app_.camera))
+            runCommand(heldCommand_);
+    });
     buildMenus();
     buildToolbars();
     retitleToolbars();
@@ -164,7 +146,7 @@ void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
             case MenuNode::Kind::Separator: into->addSeparator(); break;
             case MenuNode::Kind::Popup: addMenu(into->addMenu(QString::fromStdString(child.text)), child); break;
             case MenuNode::Kind::Item: {
-                if (child.command == kRecentList) {
+                if (child.command == toInt(CommandId::RecentFiles)) {
                     recentMenu_ = into->addMenu("Recent &Files");
                     break;
                 }
@@ -173,7 +155,11 @@ void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
                 if (!a) {
                     a = new QAction(this);
                     a->setData(id);
-                    connect(a, &QAction::triggered, this, [this, id] { runCommand(id); });
+                    connect(a, &QAction::triggered, this, [this, id] {
+                        const auto command = static_cast<CommandId>(id);
+                        if (swallowTrigger_ == command) return;
+                        runCommand(command);
+                    });
                     actions_.insert(id, a);
                 }
                 a->setText(QString::fromStdString(child.text));
@@ -193,35 +179,40 @@ void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
 
 void MainWindow::buildToolbars() {
     for (const ToolbarLayout& layout : toolbarLayouts()) {
-        QToolBar* bar = addToolBar(layout.title);
-        bar->setObjectName(layout.title);
+        QToolBar* bar = addToolBar(toolbarName(layout));
+        bar->setObjectName(toolbarName(layout));
         bar->setIconSize(QSize(24, 24));
-        bool repeat = std::string_view(layout.title) == "View Toolbar";
-        for (int id : layout.buttons) {
-            if (id == 0) {
+        for (CommandId id : layout.buttons) {
+            if (id == CommandId::None) {
                 bar->addSeparator();
                 continue;
             }
-            QAction* a = actions_.value(id);
+            QAction* a = actions_.value(toInt(id));
             if (!a) continue;
             a->setIcon(commandIcon(id));
             bar->addAction(a);
-            if (repeat) {
+            if (layout.repeats) {
                 auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
                 if (!button) continue;
-                button->setAutoRepeat(true);
-                button->setAutoRepeatDelay(500);
-                button->setAutoRepeatInterval(50);
-                connect(button, &QToolButton::pressed, this, [this] { repeats_ = 0; });
-                connect(button, &QToolButton::clicked, this, [this] { ++repeats_; });
+                // The command runs at the press and again while held. The button triggers its
+                // action as the hold ends (before it reports the release): that run has
+                // happened already.
+                connect(button, &QToolButton::pressed, this, [this, id] {
+                    repeat_.press(repeatClock_.elapsed(), app_.camera);
+                    heldCommand_ = id;
+                    swallowTrigger_ = id;
+                    repeatTimer_->start();
+                    runCommand(id);
+                });
+                connect(button, &QToolButton::released, this, [this] {
+                    repeat_.release();
+                    repeatTimer_->stop();
+                    heldCommand_ = CommandId::None;
+                    swallowTrigger_ = CommandId::None;
+                });
             }
         }
     }
-}
-
-float MainWindow::repeatFactor() const {
-    int done = std::max(0, repeats_ - 1);
-    return done > 199 ? 1000.0f : 1.0f + 5.0f * static_cast<float>(done);
 }
 
 DocumentWindow* MainWindow::activeDocument() const {
@@ -247,7 +238,7 @@ DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
     w->setWindowTitle(w->title());
     // Picking is what the mouse does until a command says otherwise.
     interaction_->setCurrentView(w->activeView());
-    if (!interaction_->defaultOperation()) interaction_->runCommand(opcmd::kPick);
+    if (!interaction_->defaultOperation()) interaction_->startPicking(PickMode::Objects);
     sub->resize(900, 640);
     sub->show();
     sub->showMaximized();
@@ -255,37 +246,43 @@ DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
 }
 
 bool MainWindow::openFile(const std::filesystem::path& path) {
-    DocumentWindow* w = activeDocument();
-    if (!w || w->document().modified || !w->document().objects().empty() || !w->document().path.empty())
-        w = newDocument();
-    FileStatus s = openDesign(w->document(), path);
-    if (s != FileStatus::Ok && s != FileStatus::Damaged) {
+    chooser_->preset = path;
+    Status r = openDesignWindow();
+    if (!r.ok() && !r.isCancelled())
         QMessageBox::warning(this, "Orivanta",
-                             QString::fromStdString(path.string()) + ": " + QString::fromUtf8(uiText(messageId(s)).data()));
-        mdi_->activeSubWindow()->close();
-        return false;
+                             QString::fromStdString(path.string()) + ": " +
+                                 QString::fromStdString(r.message(app_.strings)));
+    return r.ok();
+}
+
+Status MainWindow::openDesignWindow() {
+    DocumentWindow* w = activeDocument();
+    const bool fresh =
+        !w || w->document().modified || !w->document().objects().empty() || !w->document().path.empty();
+    if (fresh) w = newDocument();
+    // The core's own Open reads the file; this window's row only chose where it goes.
+    Status r = dispatchIn(w, CommandId::Open, coreCommands());
+    if (!r.ok()) {
+        if (fresh) {
+            for (QMdiSubWindow* s : mdi_->subWindowList())
+                if (s->widget() == w) s->close();
+        }
+        return r;
     }
-    if (s == FileStatus::Damaged) messages_->message(uiText(messageId(s)));
-    updateRecentFiles(path);
+    updateRecentFiles(w->document().path);
     for (ViewWidget* v : w->views()) v->zoomAll();
     w->redrawAll();
-    return true;
+    return r;
 }
 
 bool MainWindow::saveDocument(DocumentWindow& w, bool askName) {
-    std::filesystem::path path = w.document().path;
-    if (askName || path.empty()) {
-        auto chosen = chooser_->choose(FileRole::SaveAs, "Orivanta Files (*.ovd)|*.ovd|");
-        if (!chosen) return false;
-        path = *chosen;
-        if (path.extension().empty()) path += ".ovd";
-    }
-    FileStatus s = saveDesign(w.document(), path);
-    if (s != FileStatus::Ok) {
-        QMessageBox::warning(this, "Orivanta", QString::fromUtf8(uiText(messageId(s)).data()));
+    Status r = dispatchIn(&w, askName ? CommandId::SaveAs : CommandId::Save, commands_);
+    if (!r.ok()) {
+        if (!r.isCancelled())
+            QMessageBox::warning(this, "Orivanta", QString::fromStdString(r.message(app_.strings)));
         return false;
     }
-    updateRecentFiles(path);
+    updateRecentFiles(w.document().path);
     w.redrawAll();
     return true;
 }
@@ -310,158 +307,153 @@ void MainWindow::updateRecentFiles(const std::filesystem::path& opened) {
     recentMenu_->setEnabled(!files.isEmpty());
 }
 
-void MainWindow::updateActions() {
+CommandState MainWindow::commandState() const {
     DocumentWindow* w = activeDocument();
     ViewWidget* view = w ? w->activeView() : nullptr;
-    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
-        int id = it.key();
-        bool available = commandAvailable(id) || isWindowCommand(id) || id == 3600 || id == 3601 ||
-                         id == 3602 || id == 3412 || id == 3002;
-        bool needsDocument = !(id == 57600 || id == 57601 || id == 57665 || id == 57664 ||
-                               (id >= 3500 && id <= 3509));
-        it.value()->setEnabled(available && (w || !needsDocument));
-        bool checkable = (id >= 3100 && id <= 3105) || (id >= 3200 && id <= 3206) || id == 5010 || id == 3002;
-        if (id == 3002) {
-            it.value()->setCheckable(true);
-            it.value()->setChecked(interaction_->snap.fine());
-            continue;
-        }
-        it.value()->setCheckable(checkable);
-        if (!checkable || !view) continue;
-        if (id >= 3100 && id <= 3105) {
-            static const int modes[] = {10, 0, 20, 100, 300, 400};
-            it.value()->setChecked(view->renderMode() == modes[id - 3100]);
-        } else if (id >= 3200 && id <= 3206) {
-            it.value()->setChecked(view->camera().direction == id - 3200);
-        } else if (id == 5010) {
-            it.value()->setChecked(interaction_->frameModeSetting != 0);
-        }
-    }
-    if (w) setWindowTitle("Orivanta - " + w->title());
+    return {w ? &w->document() : nullptr, view ? &view->camera() : nullptr, interaction_.get()};
 }
 
-CommandOutcome MainWindow::dispatchToActive(int command) {
-    DocumentWindow* w = activeDocument();
-    if (!w) return {CommandStatus::Failed, "no design is open"};
-    ViewWidget* view = w->activeView();
-    w->document().currentLayer = app_.layers.current();
-    // A command starts from a fresh pick operation, which ends whatever was running.
-    interaction_->runCommand(opcmd::kPick);
-    CommandContext ctx{w->document(), view->camera().axes(), *dialogs_, *messages_, *chooser_, store_, app_.memory};
+void MainWindow::updateActions() {
+    const CommandState state = commandState();
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        const auto id = static_cast<CommandId>(it.key());
+        const CommandRow* row = commands_.find(id);
+        it.value()->setEnabled(commands_.enabled(id, state));
+        it.value()->setCheckable(row && row->mark != CommandMark::None);
+        it.value()->setChecked(commands_.checked(id, state));
+    }
+    if (DocumentWindow* w = activeDocument()) setWindowTitle("Orivanta - " + w->title());
+}
+
+Status MainWindow::dispatchToActive(CommandId command) {
+    return dispatchIn(activeDocument(), command, commands_);
+}
+
+Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const CommandRegistry& rows) {
+    ViewWidget* view = w ? w->activeView() : nullptr;
+    const CommandRow* row = rows.find(command);
+    // Only the rows that say so run without a design; the others would act on nothing.
+    const CommandState state{w ? &w->document() : nullptr, view ? &view->camera() : nullptr,
+                             interaction_.get()};
+    if (row && row->run && !rows.enabled(command, state))
+        return Status::failed(StatusCode::NothingToDo, msg::kNoDesignOpen);
+    Document& doc = w ? w->document() : noDesign_;
+    doc.currentLayer = app_.layers.current();
+    CommandContext ctx{doc, view ? view->camera().axes() : ViewAxes{}, *dialogs_, *messages_, *chooser_, store_, app_.memory};
     ctx.exportOptions.layerOn = app_.layers.visibleLayers();
     ctx.interaction = interaction_.get();
+    ctx.commands = &rows;
+    if (view && row && row->scope == CommandScope::View) {
+        ctx.camera = &view->camera();
+        ctx.cameraShared = &app_.camera;
+    }
     // Long work shows the progress window at its first report; quick commands never do.
-    QString task = QString::fromStdString(menuPath(mainMenu(), command)).remove('&');
+    QString task = QString::fromStdString(menuPath(mainMenu(), toInt(command))).remove('&');
     ProgressWindow progress(this, task.section('/', -1));
     ctx.progress = &progress;
-    CommandOutcome r = dispatchCommand(command, ctx);
-    w->redrawAll();
+    Status r = dispatchCommand(command, ctx);
+    if (!w || !row) return r;
+    switch (row->scope) {
+        case CommandScope::View:
+            if (ctx.viewResponse.captionChanged) w->redrawAll();
+            view->requestRedraw();
+            break;
+        case CommandScope::Document:
+        case CommandScope::Interaction:
+            for (CommandId id : interaction_->takePostedCommands()) runCommand(id);
+            w->redrawAll();
+            break;
+        case CommandScope::Window:
+            break;
+    }
     return r;
 }
 
-void MainWindow::runCommand(int command) {
+void MainWindow::runCommand(int command) { runCommand(static_cast<CommandId>(command)); }
+
+void MainWindow::runCommand(CommandId command) {
     // Hotkeys still fire while a dialog waits beside the views; its command comes first.
     if (app_.dialogOpen) {
         statusBar()->showMessage("Finish or cancel the open dialog first", 3000);
         return;
     }
-    if (DocumentWindow* w = activeDocument()) {
-        interaction_->setCurrentView(w->activeView());
-        if (interaction_->runCommand(command)) {
-            for (int id : interaction_->takePostedCommands()) runCommand(id);
-            w->redrawAll();
-            updateActions();
-            return;
-        }
-    }
-    if (isWindowCommand(command)) {
-        if (!runViewCommand(command)) statusBar()->showMessage("Nothing to show", 2000);
+    if (DocumentWindow* w = activeDocument()) interaction_->setCurrentView(w->activeView());
+    const CommandRow* row = commands_.find(command);
+    if (row && row->scope == CommandScope::View && !activeDocument()) {
+        statusBar()->showMessage("Nothing to show", 2000);
         updateActions();
         return;
     }
-    if (command == 57603 || command == 57604) {
-        if (DocumentWindow* w = activeDocument()) saveDocument(*w, command == 57604);
-        return;
-    }
-    CommandOutcome r = dispatchToActive(command);
-    switch (r.status) {
-        case CommandStatus::Done:
-            if (command == 57601 || command == 1000) updateRecentFiles(activeDocument()->document().path);
-            statusBar()->showMessage(QString::fromStdString(menuPath(mainMenu(), command)), 3000);
-            break;
-        case CommandStatus::Cancelled: break;
-        case CommandStatus::Failed:
-        case CommandStatus::NotAvailable:
-        case CommandStatus::Unknown:
-            QMessageBox::information(this, "Orivanta", QString::fromStdString(r.message));
-            break;
+    Status r = dispatchToActive(command);
+    if (r.ok()) {
+        if (command == CommandId::Insert || command == CommandId::Save || command == CommandId::SaveAs)
+            if (DocumentWindow* w = activeDocument()) updateRecentFiles(w->document().path);
+        if (row && row->scope == CommandScope::Document)
+            statusBar()->showMessage(QString::fromStdString(menuPath(mainMenu(), toInt(command))), 3000);
+    } else if (!r.isCancelled()) {
+        QMessageBox::information(this, "Orivanta", QString::fromStdString(r.message(app_.strings)));
     }
     updateActions();
 }
 
-bool MainWindow::runViewCommand(int c) {
-    if (c == 57600) {
-        newDocument();
-        return true;
+// The rows of window scope are carried out here: windows, dialogs and toolbars.
+void MainWindow::registerWindowCommands() {
+    using C = CommandId;
+    commands_ = coreCommands();
+    auto set = [this](C id, std::function<void()> f) {
+        commands_.setHandler(id, [f = std::move(f)](CommandContext&) {
+            f();
+            return Status{};
+        });
+    };
+    auto redrawEverything = [this] {
+        for (QMdiSubWindow* s : mdi_->subWindowList())
+            if (auto* d = qobject_cast<DocumentWindow*>(s->widget())) d->redrawAll();
+    };
+    set(C::New, [this] { newDocument(); });
+    // A design opens in a window of its own unless the active one is still empty.
+    commands_.setHandler(C::Open, [this](CommandContext&) { return openDesignWindow(); });
+    set(C::Exit, [this] { close(); });
+    set(C::About, [this] {
+        QMessageBox::about(this, "About Orivanta", "Orivanta\nA 3D modeller for jewellery designers.");
+    });
+    set(C::Language, [this] { chooseLanguage(); });
+    set(C::ObjectLayers, [this] { editLayers(); });
+    set(C::ShowSlices, [this] { showSlices(); });
+    for (const ToolbarLayout& layout : toolbarLayouts()) {
+        const QString name = toolbarName(layout);
+        commands_.setHandler(
+            layout.toggle,
+            [this, name](CommandContext&) {
+                if (QToolBar* t = findChild<QToolBar*>(name)) t->setVisible(!t->isVisible());
+                return Status{};
+            },
+            [this, name](const CommandState&) {
+                QToolBar* t = findChild<QToolBar*>(name);
+                return t && t->isVisible();
+            });
     }
-    if (c == 57601) {
-        auto path = chooser_->choose(FileRole::Open, "Orivanta Files (*.ovd)|*.ovd|All Files (*.*)|*.*|");
-        return !path || openFile(*path);
-    }
-    if (c == 57665) {
-        close();
-        return true;
-    }
-    if (c == 57664) {
-        QMessageBox::about(this, "About Orivanta",
-                           "Orivanta\nA 3D modeller for jewellery designers.");
-        return true;
-    }
-    if (c == 1103) {
-        chooseLanguage();
-        return true;
-    }
-    if (c == 2500) {
-        editLayers();
-        return true;
-    }
-    if (c == 9111) {
-        showSlices();
-        return true;
-    }
-    if (c >= 3500 && c <= 3509) {
-        static const char* order[] = {"File Toolbar", "View Toolbar", "General Toolbar", "Copy Toolbar",
-                                      "Transform Toolbar", "Deform Toolbar", "Curve Toolbar",
-                                      "Surface Toolbar", "Boolean Toolbar"};
-        if (c == 3500) {
-            for (QToolBar* t : findChildren<QToolBar*>()) t->show();
-            return true;
-        }
-        if (QToolBar* t = findChild<QToolBar*>(order[c - 3501])) t->setVisible(!t->isVisible());
-        return true;
-    }
-    DocumentWindow* w = activeDocument();
-    if (!w) return false;
-    ViewWidget* view = w->activeView();
-    if (c == 57648) {
+    set(C::ResetToolbars, [this] {
+        for (QToolBar* t : findChildren<QToolBar*>()) t->show();
+    });
+    set(C::NewView, [this] {
         // Another window on the same design, looking the way the active view does.
+        DocumentWindow* w = activeDocument();
+        if (!w) return;
         DocumentWindow* copy = newDocument(w->sharedDocument());
         ViewWidget* v = copy->activeView();
-        v->camera() = view->camera();
+        v->camera() = w->activeView()->camera();
         v->update();
-        return true;
-    }
-    if (c == 3001) {
+    });
+    set(C::GridSettings, [this, redrawEverything] {
         bool ok = false;
         double spacing = QInputDialog::getDouble(this, "Grid Setting", "Grid spacing (0: no grid)",
                                                  app_.display.gridSpacing, 0.0, 10000.0, 3, &ok);
-        if (!ok) return true;
+        if (!ok) return;
         app_.display.gridSpacing = static_cast<float>(spacing);
-        for (QMdiSubWindow* s : mdi_->subWindowList())
-            if (auto* d = qobject_cast<DocumentWindow*>(s->widget())) d->redrawAll();
-        return true;
-    }
-    if (c == 3000) {
+        redrawEverything();
+    });
+    set(C::Background, [this, redrawEverything] {
         // Background image: choose one (or none) for the wire-frame views.
         QString f = QFileDialog::getOpenFileName(this, "Background Image", {},
                                                  "Images (*.bmp *.jpg *.jpeg *.png);;All Files (*)");
@@ -471,45 +463,26 @@ bool MainWindow::runViewCommand(int c) {
             QImage image(f);
             if (image.isNull()) {
                 QMessageBox::warning(this, "Background Image", QString::fromUtf8(uiText(msg::kCannotOpen).data()));
-                return true;
+                return;
             }
             app_.backgroundImage = image;
             app_.showBackground = true;
         }
-        for (QMdiSubWindow* s : mdi_->subWindowList())
-            if (auto* d = qobject_cast<DocumentWindow*>(s->widget())) d->redrawAll();
-        return true;
-    }
-    if (c == 3415) {
+        redrawEverything();
+    });
+    set(C::Calibrate, [this] {
         bool ok = false;
         double z = QInputDialog::getDouble(this, "Calibrate", "Zoom of 1 : 1", app_.camera.calibrationZoom,
                                            0.0001, 1000.0, 4, &ok);
         if (ok) app_.camera.calibrationZoom = static_cast<float>(z);
-        return true;
-    }
-    if (c >= 3100 && c <= 3103) {
-        static const int modes[] = {10, 0, 20, 100};
-        view->setRenderMode(modes[c - 3100]);
-        return true;
-    }
-    if (c >= 3200 && c <= 3206) {
-        view->setDirection(c - 3200);
-        return true;
-    }
-    if (c == 3300 || c == 3301 || c == 3310 || c == 3311) {
-        std::vector<int> dirs = c == 3300   ? std::vector<int>{1, 2, 3, 0}
-                                : c == 3301 ? std::vector<int>{4, 5, 6, 0}
-                                : c == 3310 ? std::vector<int>{1, 2}
-                                            : std::vector<int>{1, 3};
-        int mode = view->renderMode();
-        w->setLayout(dirs);
-        for (ViewWidget* v : w->views()) {
-            v->setRenderMode(mode);
-            v->zoomAll();
-        }
-        return true;
-    }
-    return view->viewCommand(c, repeatFactor());
+    });
+    for (C id : {C::FourViewsFront, C::FourViewsBack, C::FrontAndRight, C::FrontAndTop})
+        set(id, [this, id] {
+            DocumentWindow* w = activeDocument();
+            if (!w || !w->arrange(id)) return;
+            for (ViewWidget* v : w->views()) v->zoomAll();
+            interaction_->setCurrentView(w->activeView());
+        });
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -529,8 +502,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::chooseLanguage() {
     if (app_.language) {
         // With a language in use the command is "Change to English".
-        app_.language.reset();
-        app_.languageFile.clear();
+        (void)app_.useLanguage({});
     } else {
         std::vector<LanguageChoice> choices = languageChoices(app_.programDirectory);
         if (choices.empty()) {
@@ -545,16 +517,11 @@ void MainWindow::chooseLanguage() {
         QString chosen = QInputDialog::getItem(this, "Choose Language", "Language", names, 0, false, &ok);
         if (!ok) return;
         const LanguageChoice& c = choices[static_cast<size_t>(names.indexOf(chosen))];
-        LanguageFile f;
-        FileStatus s = loadLanguageFile(app_.programDirectory, c.fileName, f, builtInTextCount());
-        if (s != FileStatus::Ok) {
+        if (FileStatus s = app_.useLanguage(c.fileName); s != FileStatus::Ok) {
             QMessageBox::warning(this, "Choose Language", QString::fromUtf8(uiText(messageId(s)).data()));
             return;
         }
-        app_.language = std::move(f);
-        app_.languageFile = c.fileName;
     }
-    app_.strings = buildStringTable(app_.languageInUse());
     buildMenus();
     retitleToolbars();
     updateRecentFiles();
@@ -563,15 +530,11 @@ void MainWindow::chooseLanguage() {
 }
 
 void MainWindow::retitleToolbars() {
-    // Toolbar titles are UI strings 10031-10039 in creation order File, View, ...
-    static const int ids[] = {10032, 10033, 10031, 10034, 10035, 10036, 10037, 10038, 10039};
-    int i = 0;
     for (const ToolbarLayout& layout : toolbarLayouts()) {
-        if (QToolBar* t = findChild<QToolBar*>(layout.title)) {
-            std::string_view title = app_.strings.text(ids[i]);
+        if (QToolBar* t = findChild<QToolBar*>(toolbarName(layout))) {
+            std::string_view title = app_.strings.text(layout.titleId);
             if (!title.empty()) t->setWindowTitle(QString::fromUtf8(title.data(), int(title.size())));
         }
-        ++i;
     }
 }
 

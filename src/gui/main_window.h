@@ -1,5 +1,6 @@
 #pragma once
 #include <QMainWindow>
+#include <QElapsedTimer>
 #include <QMap>
 #include <filesystem>
 
@@ -11,6 +12,7 @@ class QMdiArea;
 class QAction;
 class QMenu;
 class QToolBar;
+class QTimer;
 
 namespace orv::gui {
 
@@ -27,15 +29,14 @@ public:
     explicit MainWindow(AppContext& app);
     ~MainWindow() override;
 
-    // Runs a command number as the menus, toolbars and hotkeys do.
+    // Runs a command as the menus, toolbars and hotkeys do.
+    void runCommand(CommandId command);
     void runCommand(int command);
     // Opens a design in a new document window (or in the active one when it is empty).
     bool openFile(const std::filesystem::path& path);
     DocumentWindow* activeDocument() const;
     QAction* action(int command) const { return actions_.value(command, nullptr); }
     QMdiArea* mdiArea() const { return mdi_; }
-    // The view toolbar's repeat factor while a button is held: 1 + 5 * repeats, 1000 after 199.
-    float repeatFactor() const;
     Interaction& interaction() { return *interaction_; }
 
     // What the running operations need from the desktop.
@@ -60,13 +61,22 @@ private:
     // Redraws every window that shows `doc`.
     void redrawDocument(const Document& doc);
     bool saveDocument(DocumentWindow& w, bool askName);
-    bool runViewCommand(int command);
+    void registerWindowCommands();
+    CommandState commandState() const;
     void chooseLanguage();
     void editLayers();
     void retitleToolbars();
-    CommandOutcome dispatchToActive(int command);
+    Status dispatchToActive(CommandId command);
+    // Runs `command` from `rows` on the design of `w` (none when null) and its active view.
+    Status dispatchIn(DocumentWindow* w, CommandId command, const CommandRegistry& rows);
+    // Open: a window for the design (a new one unless the active one is empty), then the file.
+    Status openDesignWindow();
 
     AppContext& app_;
+    // Every command's row, with the window rows' handlers filled in by this window.
+    CommandRegistry commands_;
+    // What commands see while no design is open; the enabled rules keep them off it.
+    Document noDesign_;
     QMdiArea* mdi_ = nullptr;
     QMap<int, QAction*> actions_;
     QMenu* recentMenu_ = nullptr;
@@ -75,11 +85,13 @@ private:
     std::unique_ptr<QtMessageSink> messages_;
     std::unique_ptr<QtFileChooser> chooser_;
     DirectFileStore store_;
-    int repeats_ = 0;
+    // The View toolbar's buttons repeat their command while held.
+    ToolbarRepeat repeat_;
+    QElapsedTimer repeatClock_;
+    QTimer* repeatTimer_ = nullptr;
+    CommandId heldCommand_ = CommandId::None;
+    CommandId swallowTrigger_ = CommandId::None;
     std::unique_ptr<Interaction> interaction_;
 };
-
-// Commands the desktop itself carries out (windows, views, display modes).
-bool isWindowCommand(int command);
 
 }  // namespace orv::gui

@@ -116,7 +116,46 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
         case FileRole::Export: name = QFileDialog::getSaveFileName(parent_, "Export", {}, f); break;
     }
     if (name.isEmpty()) return std::nullopt;
-    return std::filesystem::path(name.toStdString());
+    std::filesystem::path path(name.toStdString());
+    // A design saved under a bare name gets the filter's first extension, as the file
+    // dialogs of other desktops add it themselves.
+    if (role == FileRole::SaveAs && !path.has_extension()) {
+        const size_t bar = filter.find('|');
+        const std::string_view pattern = bar == std::string_view::npos ? std::string_view{} : filter.substr(bar + 1);
+        const std::string_view first = pattern.substr(0, pattern.find('|'));
+        if (first.size() > 2 && first.substr(0, 2) == "*." && first.find('*', 1) == std::string_view::npos)
+            path += std::string(first.substr(1));
+    }
+    return path;
+}
+
+namespace {
+QString settingsKey(std::string_view section, std::string_view key) {
+    return QString::fromUtf8(section.data(), int(section.size())) + '/' +
+           QString::fromUtf8(key.data(), int(key.size()));
+}
+}  // namespace
+
+std::optional<std::string> QtSettings::getString(std::string_view section, std::string_view key) const {
+    QVariant v = store_.value(settingsKey(section, key));
+    if (!v.isValid()) return std::nullopt;
+    return v.toString().toStdString();
+}
+
+void QtSettings::setString(std::string_view section, std::string_view key, std::string_view value) {
+    store_.setValue(settingsKey(section, key), QString::fromUtf8(value.data(), int(value.size())));
+}
+
+std::optional<int64_t> QtSettings::getInt(std::string_view section, std::string_view key) const {
+    QVariant v = store_.value(settingsKey(section, key));
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (!v.isValid() || !ok) return std::nullopt;
+    return static_cast<int64_t>(n);
+}
+
+void QtSettings::setInt(std::string_view section, std::string_view key, int64_t value) {
+    store_.setValue(settingsKey(section, key), static_cast<qlonglong>(value));
 }
 
 }  // namespace orv::gui

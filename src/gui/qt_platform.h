@@ -1,6 +1,7 @@
 #pragma once
 // The desktop's side of the core's platform interfaces.
 #include <functional>
+#include <QSettings>
 #include <QWidget>
 
 #include "app/platform.h"
@@ -45,5 +46,19 @@ private:
 
 // "Text|*.ext|Text2|*.e2|" -> "Text (*.ext);;Text2 (*.e2)" for Qt's file dialogs.
 QString qtFilter(std::string_view filter);
+
+// The profile in the desktop's settings store: a section is a group.
+class QtSettings final : public Settings {
+public:
+    explicit QtSettings(QSettings& store) : store_(store) {}
+    std::optional<std::string> getString(std::string_view section, std::string_view key) const override;
+    void setString(std::string_view section, std::string_view key, std::string_view value) override;
+    std::optional<int64_t> getInt(std::string_view section, std::string_view key) const override;
+    void setInt(std::string_view section, std::string_view key, int64_t value) override;
+    void flush() override { store_.sync(); }
+
+private:
+    QSettings& store_;
+};
 
 }  // namespace orv::gui

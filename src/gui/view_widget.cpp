@@ -72,11 +72,6 @@ ViewWidget::~ViewWidget() {
 
 Document* ViewWidget::document() { return &owner_.document(); }
 
-void ViewWidget::setDirection(int direction) {
-    camera_.setDirection(direction, false, owner_.app().camera);
-    requestRedraw();
-}
-
 void ViewWidget::setRenderMode(int mode) {
     if (camera_.renderMode == mode) return;
     camera_.renderMode = mode;
@@ -200,20 +195,6 @@ void ViewWidget::zoomAll() {
     camera_.setSize(width(), height());
     orv::zoomAll(camera_, owner_.document().objects(), {[this](int l) { return owner_.app().layers.visible(l); }, {}});
     requestRedraw();
-}
-
-bool ViewWidget::viewCommand(int command, float repeatFactor) {
-    CameraShared& shared = owner_.app().camera;
-    if (command == viewcmd::kZoomAll) {
-        zoomAll();
-        return true;
-    }
-    shared.stepMultiplier = repeatFactor;
-    ViewResponse r;
-    bool done = runViewCommand(camera_, shared, command, r);
-    if (r.captionChanged) owner_.redrawAll();
-    requestRedraw();
-    return done;
 }
 
 namespace {

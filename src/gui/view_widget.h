@@ -33,14 +33,10 @@ public:
     // under the pointer; empty (no function) outside fast shading.
     DepthImage depthImage() const;
     DocumentWindow& owner() { return owner_; }
-    void setDirection(int direction);
     void setRenderMode(int mode);
     int renderMode() const { return camera_.renderMode; }
     // Frames every shown object of the document.
     void zoomAll();
-    // A view command (pan, zoom, flip, roll, reset, zoom all ...) scaled by the toolbar's
-    // repeat factor; false when it is not one.
-    bool viewCommand(int command, float repeatFactor);
 
 protected:
     void initializeGL() override;

@@ -19,7 +19,7 @@ void SubtractOperation::onLeftUp(int, int x, int y) {
     subtractObjects(*doc, *base);
     host().redrawAllViews();
     // Done: picking takes over again once this event is over.
-    host().postCommand(opcmd::kPick);
+    host().postCommand(CommandId::Pick);
 }
 
 bool startSubtract(Interaction& interaction) {

@@ -3,14 +3,12 @@
 
 namespace orv {
 
-inline constexpr int kSubtractCommand = 9002;
-
 // Subtract with the mouse: the picked objects are subtracted from the object the user picks
 // next. A click that finds no usable base keeps asking.
 class SubtractOperation final : public Operation {
 public:
     explicit SubtractOperation(Interaction& host) : Operation(host) {}
-    int commandId() const override { return kSubtractCommand; }
+    CommandId commandId() const override { return CommandId::Subtract; }
     void onLeftUp(int flags, int x, int y) override;
 };
 

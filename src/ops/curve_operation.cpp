@@ -11,8 +11,8 @@
 
 namespace orv {
 
-bool isCurveOperationCommand(int command) {
-    return command == curvecmd::kSketch || curveKindForCommand(command).has_value();
+bool isCurveOperationCommand(CommandId command) {
+    return command == CommandId::Sketch || curveKindForCommand(toInt(command)).has_value();
 }
 
 int cvIndexAt(const ViewCamera& camera, std::span<const Point3> cvs, int x, int y, int aperture) {
@@ -451,11 +451,7 @@ void CurveOperation::undo() {
         return;
     }
     redo_.clear();
-    Document* d = document();
-    if (d && d->undo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreUndo));
+    stepDocument(true);
 }
 
 void CurveOperation::redo() {
@@ -468,11 +464,12 @@ void CurveOperation::redo() {
         refresh(feedback::kToggle);
         return;
     }
-    Document* d = document();
-    if (storedCount() == 0 && !original_ && d && d->redo())
-        host().redrawAllViews();
-    else
+    // A curve under way or taken for editing has nothing of the design's to redo.
+    if (storedCount() > 0 || original_) {
         host().platform().message(host().text(msg::kNoMoreRedo));
+        return;
+    }
+    stepDocument(false);
 }
 
 // ---- drawing ----
@@ -517,8 +514,8 @@ MotionCurveOperation::MotionCurveOperation(Interaction& host, bool editing,
                                            const CurveSymmetry& kind)
     : CurveOperation(host, editing, kind) {}
 
-int MotionCurveOperation::commandId() const {
-    return curveKindInfo(symmetry().kind()).createCommand;
+CommandId MotionCurveOperation::commandId() const {
+    return static_cast<CommandId>(curveKindInfo(symmetry().kind()).createCommand);
 }
 
 // ---- SketchOperation ----
@@ -573,28 +570,12 @@ void SketchOperation::drawFeedback(LineRenderer& renderer, int) {
     for (size_t i = 1; i < trail_.size(); ++i) c.lineTo(trail_[i].x, trail_[i].y);
 }
 
-void SketchOperation::undo() {
-    Document* doc = document();
-    if (doc && doc->undo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreUndo));
-}
-
-void SketchOperation::redo() {
-    Document* doc = document();
-    if (doc && doc->redo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreRedo));
-}
-
 // ---- starting ----
 
-std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, int command,
+std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, CommandId command,
                                                    const CurveSymmetry* dialogKind) {
     bool editing = false;
-    const auto kind = curveKindForCommand(command, &editing);
+    const auto kind = curveKindForCommand(toInt(command), &editing);
     if (!kind) return nullptr;
     switch (*kind) {
         case CurveKind::Simple:
@@ -616,10 +597,10 @@ std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, int comman
     return nullptr;
 }
 
-Operation* startCurveOperation(Interaction& host, int command, const CurveSymmetry* dialogKind) {
-    if (command == curvecmd::kSketch) {
+Operation* startCurveOperation(Interaction& host, CommandId command, const CurveSymmetry* dialogKind) {
+    if (command == CommandId::Sketch) {
         Operation* op = host.installCommand(std::make_unique<SketchOperation>(host));
-        host.showStatusId(curvecmd::kSketchPrompt);
+        host.showStatusId(msg::kSketchPrompt);
         return op;
     }
     std::unique_ptr<CurveOperation> op = makeCurveOperation(host, command, dialogKind);

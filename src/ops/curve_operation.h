@@ -27,18 +27,13 @@ namespace orv {
 class CurveObject;
 class Document;
 
-namespace curvecmd {
-inline constexpr int kSketch = 7011;
-inline constexpr int kSketchPrompt = 10085;
-}  // namespace curvecmd
-
 // A press this close to an edge of the full polygon (in pixels, perpendicular) inserts a CV
 // there instead of adding one at an end.
 inline constexpr float kInsertEdgePixels = 25.0f;
 
 // The commands that start a curve operation: 7000-7006 and 7010 make curves, 7030-7036 and
 // 7040 edit them, 7011 sketches.
-bool isCurveOperationCommand(int command);
+bool isCurveOperationCommand(CommandId command);
 
 // Index of the CV of `cvs` under pixel (x, y): the one nearest to it among those whose
 // projection lies within `aperture` pixels in x and in y, the lowest index on a tie (so the
@@ -62,7 +57,7 @@ class CurveOperation : public Operation {
     CurveOperation(Interaction& host, bool editing);
     ~CurveOperation() override;
 
-    int commandId() const override { return 7000; }
+    CommandId commandId() const override { return CommandId::CurveSimple; }
     void onLeftDoubleClick(int flags, int x, int y) override;
     void onLeftDown(int flags, int x, int y) override;
     void onLeftUp(int flags, int x, int y) override;
@@ -177,7 +172,9 @@ class CurveOperation : public Operation {
 class MirrorCurveOperation final : public CurveOperation {
   public:
     MirrorCurveOperation(Interaction& host, bool editing, int mode);
-    int commandId() const override { return 7001 + mode_; }
+    CommandId commandId() const override {
+        return static_cast<CommandId>(toInt(CommandId::CurveVerticalMirror) + mode_);
+    }
     int mode() const { return mode_; }
     int copyCount() const override { return symmetry().copyCount(); }
     void setUpAxes(const ViewAxes& axes) override { symmetry().setUpAxes(axes); }
@@ -193,7 +190,7 @@ class MirrorCurveOperation final : public CurveOperation {
 class CycleCurveOperation final : public CurveOperation {
   public:
     CycleCurveOperation(Interaction& host, bool editing);
-    int commandId() const override { return 7004; }
+    CommandId commandId() const override { return CommandId::CurveCycle; }
     int copyCount() const override { return symmetry().copyCount(); }
     void setUpAxes(const ViewAxes& axes) override { symmetry().setUpAxes(axes); }
     CvSource locate(int fullIndex) const override { return symmetry().locate(fullIndex); }
@@ -206,7 +203,7 @@ class CycleCurveOperation final : public CurveOperation {
 class MotionCurveOperation final : public CurveOperation {
   public:
     MotionCurveOperation(Interaction& host, bool editing, const CurveSymmetry& kind);
-    int commandId() const override;
+    CommandId commandId() const override;
     // The dialog's motion from one copy to the next in screen terms, and its copy count.
     const Matrix4& screenMatrix() const { return symmetry().screenMatrix(); }
     int copyCount() const override { return symmetry().copyCount(); }
@@ -221,7 +218,7 @@ class MotionCurveOperation final : public CurveOperation {
 class SketchOperation final : public Operation {
   public:
     explicit SketchOperation(Interaction& host) : Operation(host) {}
-    int commandId() const override { return curvecmd::kSketch; }
+    CommandId commandId() const override { return CommandId::Sketch; }
     void onLeftDown(int flags, int x, int y) override;
     void onMouseMove(int flags, int x, int y) override;
     void onLeftUp(int flags, int x, int y) override;
@@ -229,8 +226,6 @@ class SketchOperation final : public Operation {
     void onRightDown(int flags, int x, int y) override { (void)flags, (void)x, (void)y; }
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
     // The document's undo and redo: a sketch holds nothing between strokes.
-    void undo() override;
-    void redo() override;
 
     const std::vector<PixelPoint>& trail() const { return trail_; }
 
@@ -242,12 +237,12 @@ class SketchOperation final : public Operation {
 // A curve operation for a create or edit command, or null for any other command. The Extend,
 // Revolve and Transform kinds (7005, 7006, 7010 and their edit commands) take their copies
 // and motion from `dialogKind`, which must then be given.
-std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, int command,
+std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, CommandId command,
                                                    const CurveSymmetry* dialogKind);
 
 // Starts the operation of `command` (a curve command or the sketch) as the running command
 // and shows its prompt. Null when the command is not one of them or its kind is missing.
-Operation* startCurveOperation(Interaction& host, int command, const CurveSymmetry* dialogKind);
+Operation* startCurveOperation(Interaction& host, CommandId command, const CurveSymmetry* dialogKind);
 
 // The curve operation that is running, if any: the close and open commands act on its
 // working curve instead of on the picked curves.

@@ -31,7 +31,7 @@ class DialogDragOperation : public Operation {
     // Takes itself out of the interaction when it is still the view operation.
     ~DialogDragOperation() override;
 
-    int commandId() const override { return command_; }
+    CommandId commandId() const override { return static_cast<CommandId>(command_); }
     void onLeftDown(int, int x, int y) override { press(0, x, y); }
     void onRightDown(int, int x, int y) override { press(1, x, y); }
     void onLeftUp(int flags, int x, int y) override;

@@ -10,6 +10,16 @@
 
 namespace orv {
 
+bool Operation::stepDocument(bool back) {
+    Document* doc = document();
+    if (doc && (back ? doc->undo() : doc->redo())) {
+        host().redrawAllViews();
+        return true;
+    }
+    host().platform().message(host().text(back ? msg::kNoMoreUndo : msg::kNoMoreRedo));
+    return false;
+}
+
 Document* Operation::document() const {
     OperationView* v = view ? view : host_.currentView();
     return v ? v->document() : nullptr;
@@ -103,7 +113,7 @@ void Interaction::finishViewOperation() {
         if (!replacedViewOps_.empty()) replacedViewOps_.pop_back();
         return;
     }
-    postCommand(opcmd::kPick);
+    postCommand(CommandId::Pick);
 }
 
 void Interaction::forgetViewOperation(Operation& op) {
@@ -257,40 +267,28 @@ BoundingBox Interaction::feedbackBounds() const {
     return default_ ? default_->feedbackBounds() : BoundingBox{};
 }
 
-std::vector<int> Interaction::takePostedCommands() {
-    std::vector<int> out(posted_.begin(), posted_.end());
+std::vector<CommandId> Interaction::takePostedCommands() {
+    std::vector<CommandId> out(posted_.begin(), posted_.end());
     posted_.clear();
     return out;
 }
 
-bool Interaction::runCommand(int id) {
+void Interaction::startPicking(PickMode mode) {
     Dispatch guard(*this);
-    switch (id) {
-        case opcmd::kPick:
-        case opcmd::kPickCv:
-        case opcmd::kPickTLine: {
-            auto mode = id == opcmd::kPick     ? PickOperation::Mode::Objects
-                        : id == opcmd::kPickCv ? PickOperation::Mode::Cvs
-                                               : PickOperation::Mode::TLines;
-            auto op = std::make_unique<PickOperation>(*this, mode);
-            const int prompt = op->promptId();
-            installDefault(std::move(op));
-            showStatusId(prompt);
-            return true;
-        }
-        case opcmd::kZoomBox:
-            installViewOperation(*zoomBox_);
-            return true;
-        case snapcmd::kFineSnap:
-            showStatusId(snap.toggleFine());
-            return true;
-        // Switched here rather than as a command so that a running transform operation
-        // survives it and follows the new frame.
-        case xformcmd::kObjectAxis: toggleObjectAxis(*this); return true;
-        case opcmd::kUndo: undo(); return true;
-        case opcmd::kRedo: redo(); return true;
-        default: return false;
-    }
+    auto op = std::make_unique<PickOperation>(*this, mode);
+    const int prompt = op->promptId();
+    installDefault(std::move(op));
+    showStatusId(prompt);
+}
+
+void Interaction::startZoomBox() {
+    Dispatch guard(*this);
+    installViewOperation(*zoomBox_);
+}
+
+bool Interaction::toggleFineSnap() {
+    showStatusId(snap.toggleFine());
+    return snap.fine();
 }
 
 void Interaction::undo() {
@@ -307,11 +305,11 @@ void Interaction::redo() {
 
 PickOperation::PickOperation(Interaction& host, Mode mode) : Operation(host), mode_(mode) {}
 
-int PickOperation::commandId() const {
+CommandId PickOperation::commandId() const {
     switch (mode_) {
-        case Mode::Cvs: return opcmd::kPickCv;
-        case Mode::TLines: return opcmd::kPickTLine;
-        default: return opcmd::kPick;
+        case Mode::Cvs: return CommandId::PickCv;
+        case Mode::TLines: return CommandId::PickTLine;
+        default: return CommandId::Pick;
     }
 }
 
@@ -499,22 +497,6 @@ void PickOperation::drawFeedback(LineRenderer& renderer, int) {
         c.moveTo(int(lasso_[0].x), int(lasso_[0].y));
         for (size_t i = 1; i < lasso_.size(); ++i) c.lineTo(int(lasso_[i].x), int(lasso_[i].y));
     }
-}
-
-void PickOperation::undo() {
-    Document* doc = document();
-    if (doc && doc->undo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreUndo));
-}
-
-void PickOperation::redo() {
-    Document* doc = document();
-    if (doc && doc->redo())
-        host().redrawAllViews();
-    else
-        host().platform().message(host().text(msg::kNoMoreRedo));
 }
 
 // ---- ZoomBoxOperation ----

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/command_id.h"
 #include "base/ui_strings.h"
 #include "kernel/bbox.h"
 #include "kernel/pixel_point.h"
@@ -39,14 +40,8 @@ inline constexpr int kCtrl = 8;
 inline constexpr int kMiddle = 16;
 }  // namespace keyflag
 
-namespace opcmd {
-inline constexpr int kPick = 3600;
-inline constexpr int kPickCv = 3601;
-inline constexpr int kPickTLine = 3602;
-inline constexpr int kZoomBox = 3412;
-inline constexpr int kUndo = 57643;
-inline constexpr int kRedo = 57644;
-}  // namespace opcmd
+// What a pick operation picks.
+enum class PickMode { Objects, Cvs, TLines };
 
 // Feedback refresh types.
 namespace feedback {
@@ -104,7 +99,7 @@ public:
     Operation& operator=(const Operation&) = delete;
 
     // The command that started the operation.
-    virtual int commandId() const { return 0; }
+    virtual CommandId commandId() const { return CommandId::None; }
     virtual void onLeftDoubleClick(int flags, int x, int y) { (void)flags, (void)x, (void)y; }
     virtual void onLeftDown(int flags, int x, int y) { (void)flags, (void)x, (void)y; }
     virtual void onLeftUp(int flags, int x, int y) { (void)flags, (void)x, (void)y; }
@@ -117,8 +112,10 @@ public:
     virtual void drawFeedback(LineRenderer& renderer, int heldButtons) {
         (void)renderer, (void)heldButtons;
     }
-    virtual void undo() {}
-    virtual void redo() {}
+    // A step of the design's history back or forward, with a redraw, or the "No more undo!"
+    // (redo) message; operations holding work of their own take that back first.
+    virtual void undo() { stepDocument(true); }
+    virtual void redo() { stepDocument(false); }
     // World extent of the feedback, for zoom all; empty by default.
     virtual BoundingBox feedbackBounds() const { return {}; }
     // Called once on a command operation just before the interaction retires it (another
@@ -137,6 +134,8 @@ protected:
     Interaction& host() const { return host_; }
     // The document of the bound view, else of the current view; nullptr when there is none.
     Document* document() const;
+    // What undo() and redo() do by default; true when a step was taken.
+    bool stepDocument(bool back);
 
 private:
     Interaction& host_;
@@ -232,12 +231,14 @@ public:
     std::string text(int id) { return platform_.text(id); }
     // Queued to run after the current event: lets an operation end itself from inside its
     // own handler. The application drains the queue after every event.
-    void postCommand(int id) { posted_.push_back(id); }
-    std::vector<int> takePostedCommands();
-    // The commands the interaction runs itself: Pick (3600), Pick CV (3601), Pick T-Line
-    // (3602), Zoom Box (3412), Fine Snap (3002), Object Axis (5010), Undo (57643), Redo
-    // (57644). False for others.
-    bool runCommand(int id);
+    void postCommand(CommandId id) { posted_.push_back(id); }
+    std::vector<CommandId> takePostedCommands();
+    // What the interaction-scope commands do. Picking (objects, CVs or T-lines) becomes the
+    // default operation, ending whatever ran; the zoom box overlays the running operations.
+    void startPicking(PickMode mode);
+    void startZoomBox();
+    // Switches fine snapping and says so in the status line; true when it is now on.
+    bool toggleFineSnap();
     // Undo and Redo go to the current operation.
     void undo();
     void redo();
@@ -266,7 +267,7 @@ private:
 
     OperationView* currentView_ = nullptr;
     OperationView* captured_ = nullptr;
-    std::deque<int> posted_;
+    std::deque<CommandId> posted_;
 
     // Operations replaced while a handler runs stay alive until the event is done.
     int dispatchDepth_ = 0;
@@ -280,10 +281,10 @@ private:
 
 class PickOperation final : public Operation {
 public:
-    enum class Mode { Objects, Cvs, TLines };
+    using Mode = PickMode;
     PickOperation(Interaction& host, Mode mode);
 
-    int commandId() const override;
+    CommandId commandId() const override;
     // The prompt shown when it starts: "Picking...", "Picking CV's..." or "Picking T-Lines...".
     int promptId() const;
     Mode mode() const { return mode_; }
@@ -293,8 +294,6 @@ public:
     void onLeftUp(int flags, int x, int y) override;
     void onLeftDoubleClick(int flags, int x, int y) override;
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
-    void undo() override;
-    void redo() override;
 
     bool dragging() const { return rectMode_ || lassoActive_; }
     const std::vector<PixelF>& lasso() const { return lasso_; }
@@ -320,7 +319,7 @@ private:
 class ZoomBoxOperation final : public Operation {
 public:
     explicit ZoomBoxOperation(Interaction& host) : Operation(host) {}
-    int commandId() const override { return opcmd::kZoomBox; }
+    CommandId commandId() const override { return CommandId::ZoomBox; }
     void onLeftDown(int flags, int x, int y) override;
     void onMouseMove(int flags, int x, int y) override;
     void onLeftUp(int flags, int x, int y) override;

@@ -255,24 +255,12 @@ void TransformOperation::undo() {
     // Mid-drag the drag's own step is open; taking it back under the drag would make the
     // next move take back the user's previous action as well.
     if (dragState != kIdle) return;
-    Document* doc = document();
-    if (doc && doc->undo()) {
-        ++undoCount;
-        host().redrawAllViews();
-    } else {
-        host().platform().message(host().text(msg::kNoMoreUndo));
-    }
+    if (stepDocument(true)) ++undoCount;
 }
 
 void TransformOperation::redo() {
     if (dragState != kIdle) return;
-    Document* doc = document();
-    if (doc && doc->redo()) {
-        --undoCount;
-        host().redrawAllViews();
-    } else {
-        host().platform().message(host().text(msg::kNoMoreRedo));
-    }
+    if (stepDocument(false)) --undoCount;
 }
 
 // ---- Move ----
@@ -438,20 +426,20 @@ void RollOperation::formatStatus(std::string& text) {
 
 // ---- commands ----
 
-TransformOperation* startTransformOperation(Interaction& interaction, int command) {
+TransformOperation* startTransformOperation(Interaction& interaction, CommandId command) {
     const int frame = frameModeFor(interaction.frameModeSetting);
     std::unique_ptr<TransformOperation> op;
     switch (command) {
-        case xformcmd::kMove:
+        case CommandId::Move:
             op = std::make_unique<MoveOperation>(interaction, frame);
             break;
-        case xformcmd::kSize:
+        case CommandId::Size:
             op = std::make_unique<SizeOperation>(interaction, frame);
             break;
-        case xformcmd::kFlip:
+        case CommandId::Flip:
             op = std::make_unique<FlipOperation>(interaction, frame);
             break;
-        case xformcmd::kRoll:
+        case CommandId::Roll:
             op = std::make_unique<RollOperation>(interaction, frame);
             break;
         default:

@@ -11,14 +11,6 @@
 
 namespace orv {
 
-namespace xformcmd {
-inline constexpr int kMove = 5000;
-inline constexpr int kSize = 5001;
-inline constexpr int kFlip = 5002;
-inline constexpr int kRoll = 5003;
-inline constexpr int kObjectAxis = 5010;
-}  // namespace xformcmd
-
 // Values of Interaction::frameModeSetting, and of TransformOperation::frameMode.
 namespace framemode {
 inline constexpr int kWorldOriginSetting = 0;
@@ -122,7 +114,7 @@ class TransformOperation : public Operation {
 class MoveOperation final : public TransformOperation {
   public:
     using TransformOperation::TransformOperation;
-    int commandId() const override { return xformcmd::kMove; }
+    CommandId commandId() const override { return CommandId::Move; }
     const char* kindName() const override { return "Moving"; }
     void beginLeftDrag(int x, int y) override;
     void beginRightDrag(int x, int y) override;
@@ -138,7 +130,7 @@ class SizeOperation final : public TransformOperation {
   public:
     enum { kUniform = 1, kSingleAxis = 2 };
     using TransformOperation::TransformOperation;
-    int commandId() const override { return xformcmd::kSize; }
+    CommandId commandId() const override { return CommandId::Size; }
     const char* kindName() const override { return "Sizing"; }
     void beginLeftDrag(int x, int y) override;
     void beginRightDrag(int x, int y) override;
@@ -154,7 +146,7 @@ class SizeOperation final : public TransformOperation {
 class FlipOperation final : public TransformOperation {
   public:
     using TransformOperation::TransformOperation;
-    int commandId() const override { return xformcmd::kFlip; }
+    CommandId commandId() const override { return CommandId::Flip; }
     const char* kindName() const override { return "Flipping"; }
     void beginLeftDrag(int x, int y) override;
     void beginRightDrag(int x, int y) override;
@@ -175,7 +167,7 @@ class FlipOperation final : public TransformOperation {
 class RollOperation final : public TransformOperation {
   public:
     using TransformOperation::TransformOperation;
-    int commandId() const override { return xformcmd::kRoll; }
+    CommandId commandId() const override { return CommandId::Roll; }
     const char* kindName() const override { return "Rolling"; }
     void beginLeftDrag(int x, int y) override { begin(x, y); }
     void beginRightDrag(int x, int y) override { begin(x, y); }
@@ -199,7 +191,7 @@ Matrix4 axisRotation(int axis, float degrees);
 // running command; its frame follows the program-wide setting, and the document of the
 // current view takes the same setting (the quarter turns read it there). Shows the prompt.
 // nullptr for any other command.
-TransformOperation* startTransformOperation(Interaction& interaction, int command);
+TransformOperation* startTransformOperation(Interaction& interaction, CommandId command);
 
 // "Object Axis": switches the program-wide frame between the world origin and each object's
 // own axis. A running transform operation follows at once; the current view's document takes

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/command_id.h"
+
 namespace orv {
 
 // Values of ViewCamera::renderMode.
@@ -17,37 +19,25 @@ inline constexpr int kShadingInColour = 300;
 inline constexpr int kRendering = 400;
 }  // namespace rendermode
 
-// Commands of the display menu.
-namespace displaycmd {
-inline constexpr int kColours = 1100;
-inline constexpr int kBackground = 3000;
-inline constexpr int kGridSettings = 3001;
-inline constexpr int kQuickWire = 3100;
-inline constexpr int kNormalWire = 3101;
-inline constexpr int kMeshWire = 3102;
-inline constexpr int kFastShading = 3103;
-inline constexpr int kShadingInColour = 3104;
-inline constexpr int kRendering = 3105;
-}  // namespace displaycmd
-
 // The display mode a mode command selects, or -1 for any other command.
-constexpr int renderModeForCommand(int command) {
+constexpr int renderModeForCommand(CommandId command) {
     switch (command) {
-        case displaycmd::kQuickWire: return rendermode::kQuickWire;
-        case displaycmd::kNormalWire: return rendermode::kNormalWire;
-        case displaycmd::kMeshWire: return rendermode::kMeshWire;
-        case displaycmd::kFastShading: return rendermode::kFastShading;
-        case displaycmd::kShadingInColour: return rendermode::kShadingInColour;
-        case displaycmd::kRendering: return rendermode::kRendering;
+        case CommandId::QuickWire: return rendermode::kQuickWire;
+        case CommandId::NormalWire: return rendermode::kNormalWire;
+        case CommandId::MeshWire: return rendermode::kMeshWire;
+        case CommandId::FastShading: return rendermode::kFastShading;
+        case CommandId::ShadingInColour: return rendermode::kShadingInColour;
+        case CommandId::Rendering: return rendermode::kRendering;
         default: return -1;
     }
 }
 
 // The mode command whose menu item is checked for `mode`, or -1.
-constexpr int commandForRenderMode(int mode) {
-    for (int c = displaycmd::kQuickWire; c <= displaycmd::kRendering; ++c)
+constexpr CommandId commandForRenderMode(int mode) {
+    for (CommandId c : {CommandId::QuickWire, CommandId::NormalWire, CommandId::MeshWire,
+                        CommandId::FastShading, CommandId::ShadingInColour, CommandId::Rendering})
         if (renderModeForCommand(c) == mode) return c;
-    return -1;
+    return CommandId::None;
 }
 
 // Pen colours of operation feedback: the running command's and the default operation's.

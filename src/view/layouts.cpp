@@ -2,7 +2,7 @@
 
 namespace orv {
 
-std::span<const int> layoutDirections(int command) {
+std::span<const int> layoutDirections(CommandId command) {
     static constexpr int kFourFront[] = {viewdir::kFront, viewdir::kRight, viewdir::kTop,
                                          viewdir::kThreeD};
     static constexpr int kFourBack[] = {viewdir::kBack, viewdir::kLeft, viewdir::kBottom,
@@ -10,37 +10,37 @@ std::span<const int> layoutDirections(int command) {
     static constexpr int kFrontRight[] = {viewdir::kFront, viewdir::kRight};
     static constexpr int kFrontTop[] = {viewdir::kFront, viewdir::kTop};
     switch (command) {
-        case layoutcmd::kFourFront:
+        case CommandId::FourViewsFront:
             return kFourFront;
-        case layoutcmd::kFourBack:
+        case CommandId::FourViewsBack:
             return kFourBack;
-        case layoutcmd::kFrontRight:
+        case CommandId::FrontAndRight:
             return kFrontRight;
-        case layoutcmd::kFrontTop:
+        case CommandId::FrontAndTop:
             return kFrontTop;
         default:
             return {};
     }
 }
 
-std::vector<FrameRect> layoutFrames(int command, int w, int h) {
+std::vector<FrameRect> layoutFrames(CommandId command, int w, int h) {
     switch (command) {
-        case layoutcmd::kFourFront:
-        case layoutcmd::kFourBack:
+        case CommandId::FourViewsFront:
+        case CommandId::FourViewsBack:
             return {{0, h / 2, w / 2, h / 2},
                     {w / 2, h / 2, w / 2, h / 2},
                     {0, 0, w / 2, h / 2},
                     {w / 2, 0, w / 2, h / 2}};
-        case layoutcmd::kFrontRight:
+        case CommandId::FrontAndRight:
             return {{0, 0, w / 2, h}, {w / 2, 0, w / 2, h}};
-        case layoutcmd::kFrontTop:
+        case CommandId::FrontAndTop:
             return {{0, h / 2, w, h / 2}, {0, 0, w, h / 2}};
         default:
             return {};
     }
 }
 
-LayoutResult arrangeLayout(int command, std::span<ViewCamera* const> views, int invoking,
+LayoutResult arrangeLayout(CommandId command, std::span<ViewCamera* const> views, int invoking,
                            CameraShared& shared) {
     LayoutResult result;
     std::span<const int> wanted = layoutDirections(command);

@@ -6,16 +6,8 @@
 
 namespace orv {
 
-// The multi-view layouts: which direction each slot wants and where its frame goes.
-namespace layoutcmd {
-inline constexpr int kFourFront = 3300;   // front, right, top, 3D
-inline constexpr int kFourBack = 3301;    // back, left, bottom, 3D
-inline constexpr int kFrontRight = 3310;  // front, right
-inline constexpr int kFrontTop = 3311;    // front, top
-}  // namespace layoutcmd
-
 // Wanted direction of each slot; empty for an id that is not a layout command.
-std::span<const int> layoutDirections(int command);
+std::span<const int> layoutDirections(CommandId command);
 
 struct FrameRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -23,7 +15,7 @@ struct FrameRect {
 };
 // Position of each slot's frame in a client area of w x h pixels, in slot order. The top (or
 // bottom) view sits above the front (or back) view, the right (or left) view to its right.
-std::vector<FrameRect> layoutFrames(int command, int w, int h);
+std::vector<FrameRect> layoutFrames(CommandId command, int w, int h);
 
 struct LayoutResult {
     enum Status {
@@ -47,7 +39,7 @@ struct LayoutResult {
 // the invoking view's display mode, and the orthographic slots are set to their direction as
 // seen from the invoking view's direction, so a panned position carries over consistently.
 // Views beyond the layout's slots are left alone.
-LayoutResult arrangeLayout(int command, std::span<ViewCamera* const> views, int invoking,
+LayoutResult arrangeLayout(CommandId command, std::span<ViewCamera* const> views, int invoking,
                            CameraShared& shared);
 
 }  // namespace orv

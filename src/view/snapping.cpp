@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/ui_strings.h"
 #include "view/view_camera.h"
 
 namespace orv {
@@ -19,7 +20,7 @@ float roundTo(float v, float step) {
 
 int SnapState::toggleFine() {
     fineFactor = fine() ? kCoarse : kFine;
-    return fine() ? snapcmd::kFineSnappingText : snapcmd::kCoarseSnappingText;
+    return fine() ? msg::kFineSnapping : msg::kCoarseSnapping;
 }
 
 float currentSnapStep(const ViewCamera& camera, const SnapState& snap) {

@@ -12,12 +12,6 @@ namespace orv {
 
 class ViewCamera;
 
-namespace snapcmd {
-inline constexpr int kFineSnap = 3002;
-inline constexpr int kFineSnappingText = 10022;
-inline constexpr int kCoarseSnappingText = 10023;
-}  // namespace snapcmd
-
 // Lock states of SnapState::lockState other than a locked world axis 0-2.
 inline constexpr int kNoLock = -1;
 

@@ -501,7 +501,12 @@ ViewResponse handleCameraInput(ViewCamera& camera, CameraShared& shared, const M
 
 // ---- View commands ----
 
-bool runViewCommand(ViewCamera& camera, CameraShared& shared, int id, ViewResponse& r) {
+int directionForCommand(CommandId id) {
+    const int n = toInt(id) - toInt(CommandId::ThreeDView);
+    return n >= 0 && n <= toInt(CommandId::BottomView) - toInt(CommandId::ThreeDView) ? n : -1;
+}
+
+bool runViewCommand(ViewCamera& camera, CameraShared& shared, CommandId id, ViewResponse& r) {
     float n = shared.stepMultiplier;
     // Whole steps for zoom and turns; the range check keeps the conversion defined.
     int m = n >= 1.0f ? static_cast<int>(std::min(n, 1000.0f)) : 0;
@@ -516,54 +521,54 @@ bool runViewCommand(ViewCamera& camera, CameraShared& shared, int id, ViewRespon
         camera.rotateScreenRadians(axis, radians);
     };
 
-    if (id >= viewcmd::kThreeDView && id <= viewcmd::kBottomView) {
-        auto change = camera.setDirection(id - viewcmd::kThreeDView, true, shared);
+    if (const int d = directionForCommand(id); d >= 0) {
+        auto change = camera.setDirection(d, true, shared);
         r.captionChanged = change.changed;
         r.maximize = change.maximize;
         r.redraw = true;
         return true;
     }
     switch (id) {
-        case viewcmd::kPanUp:
+        case CommandId::PanUp:
             camera.panEye(0, pan, 0);
             break;
-        case viewcmd::kPanDown:
+        case CommandId::PanDown:
             camera.panEye(0, -pan, 0);
             break;
-        case viewcmd::kPanLeft:
+        case CommandId::PanLeft:
             camera.panEye(-pan, 0, 0);
             break;
-        case viewcmd::kPanRight:
+        case CommandId::PanRight:
             camera.panEye(pan, 0, 0);
             break;
-        case viewcmd::kZoomIn:
+        case CommandId::ZoomIn:
             camera.scaleZoom(std::pow(ViewCamera::kZoomStep, float(std::min(m, 16))));
             break;
-        case viewcmd::kZoomOut:
+        case CommandId::ZoomOut:
             camera.scaleZoom(1.0f / std::pow(ViewCamera::kZoomStep, float(std::min(m, 16))));
             break;
-        case viewcmd::kFlipUp:
+        case CommandId::FlipUp:
             rotate(0, -turn);
             break;
-        case viewcmd::kFlipDown:
+        case CommandId::FlipDown:
             rotate(0, turn);
             break;
-        case viewcmd::kFlipLeft:
+        case CommandId::FlipLeft:
             rotate(1, -turn);
             break;
-        case viewcmd::kFlipRight:
+        case CommandId::FlipRight:
             rotate(1, turn);
             break;
-        case viewcmd::kRollLeft:
+        case CommandId::RollLeft:
             rotate(2, turn);
             break;
-        case viewcmd::kRollRight:
+        case CommandId::RollRight:
             rotate(2, -turn);
             break;
-        case viewcmd::kZoomOneToOne:
+        case CommandId::ZoomOneToOne:
             camera.zoomOneToOne(shared);
             break;
-        case viewcmd::kResetView:
+        case CommandId::ResetView:
             camera.resetView();
             camera.markAllDirty();
             break;

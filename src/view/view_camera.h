@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/command_id.h"
 #include "kernel/bbox.h"
 #include "kernel/matrix4.h"
 #include "kernel/view_axes.h"
@@ -259,24 +260,13 @@ inline constexpr MouseHelpBox mouseHelpBox() {
 
 // ---- View commands ----
 
-namespace viewcmd {
-inline constexpr int kThreeDView = 3200;  // 3201-3206: front ... bottom
-inline constexpr int kFrontView = 3201;
-inline constexpr int kBottomView = 3206;
-inline constexpr int kPanUp = 3400, kPanDown = 3401, kPanLeft = 3402, kPanRight = 3403;
-inline constexpr int kZoomIn = 3410, kZoomOut = 3411, kZoomBox = 3412, kZoomAll = 3413;
-inline constexpr int kZoomOneToOne = 3414, kCalibrate = 3415;
-inline constexpr int kFlipUp = 3420, kFlipDown = 3421, kFlipLeft = 3422, kFlipRight = 3423;
-inline constexpr int kRollLeft = 3430, kRollRight = 3431;
-inline constexpr int kResetView = 3440;
-inline constexpr int kNewWindowLike = 3441;
-}  // namespace viewcmd
-
 // Runs a view command that needs nothing but the camera: the direction commands, pan, zoom
 // in/out, flip, roll, zoom 1:1 and reset view, scaled by shared.stepMultiplier. Turning an
 // orthographic view only switches it to 3D; the next command turns it. Returns false (and
 // does nothing) for any other id.
-bool runViewCommand(ViewCamera& camera, CameraShared& shared, int id, ViewResponse& response);
+bool runViewCommand(ViewCamera& camera, CameraShared& shared, CommandId id, ViewResponse& response);
+// The direction (viewdir) a direction command selects, or -1 for any other command.
+int directionForCommand(CommandId id);
 
 // ---- Zoom box ----
 

@@ -117,7 +117,8 @@ TEST(OutputFormats, ExportWritesWhatTheChooserEntrySays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         desk.next = ChosenFile{dir / c.name, c.entry};
-        ASSERT_EQ(dispatchCommand(1004, ctx).status, CommandStatus::Done);
+        const Status done = dispatchCommand(1004, ctx);
+        ASSERT_TRUE(done.ok()) << done.message();
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(readFileBytes(dir / c.written, bytes));
         const std::string begins(c.begins);
@@ -126,9 +127,10 @@ TEST(OutputFormats, ExportWritesWhatTheChooserEntrySays) {
                   begins);
     }
     desk.next = ChosenFile{dir / "e.xyz", -1};
-    const CommandOutcome unknown = dispatchCommand(1004, ctx);
-    EXPECT_EQ(unknown.status, CommandStatus::Failed);
-    EXPECT_NE(unknown.message.find("e.xyz"), std::string::npos) << unknown.message;
+    const Status unknown = dispatchCommand(1004, ctx);
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_FALSE(unknown.isCancelled());
+    EXPECT_NE(unknown.message().find("e.xyz"), std::string::npos) << unknown.message();
     fs::remove_all(dir);
 }
 

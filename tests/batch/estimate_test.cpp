@@ -255,7 +255,7 @@ TEST(EstimateCommands, ProgressCancelAndDialog) {
     CommandContext ctx{doc, ViewAxes{}, desk, desk, desk, desk, memory};
     ctx.progress = &progress;
 
-    EXPECT_EQ(dispatchCommand(9201, ctx).status, CommandStatus::Done);
+    EXPECT_EQ(dispatchCommand(9201, ctx).code(), StatusCode::Ok);
     EXPECT_EQ(desk.shown, std::vector<std::string>{"Volume = 8 cubic mm"});
     EXPECT_EQ(progress.tasks, std::vector<std::string>{"Estimating Volume..."});
     EXPECT_EQ(progress.steps, 40);  // one per slice
@@ -263,7 +263,7 @@ TEST(EstimateCommands, ProgressCancelAndDialog) {
 
     // The weight dialog opens with the first list entry; cancelling it estimates nothing.
     desk.cancelDialog = true;
-    EXPECT_EQ(dispatchCommand(9200, ctx).status, CommandStatus::Cancelled);
+    EXPECT_EQ(dispatchCommand(9200, ctx).code(), StatusCode::Cancelled);
     EXPECT_EQ(desk.caption, "Estimate Weight");
     EXPECT_EQ(desk.labels, std::vector<std::string>{"Specific gravity=19.300  [Gold(24K) 19.3]"});
     EXPECT_EQ(progress.tasks.size(), 1u);
@@ -275,7 +275,7 @@ TEST(EstimateCommands, ProgressCancelAndDialog) {
         desk.shown.clear();
         progress.steps = 0;
         progress.cancelAfter = 5;
-        EXPECT_EQ(dispatchCommand(command, ctx).status, CommandStatus::Cancelled);
+        EXPECT_EQ(dispatchCommand(command, ctx).code(), StatusCode::Cancelled);
         EXPECT_TRUE(desk.shown.empty());
         EXPECT_EQ(progress.steps, 5);
     }

@@ -84,6 +84,19 @@ TEST_F(Script, CommandsByNumberAndMenuTextAnswerTheirDialogs) {
     for (const auto& p : circle.cvs) EXPECT_FLOAT_EQ(p.z, 0.0f);
 }
 
+// Every row has a script name that does not change with the menu's language.
+TEST_F(Script, CommandsByScriptName) {
+    ASSERT_EQ(run("view top\n"
+                  "command curve.circle \"No. of CV's\"=6 Radius=2\n"
+                  "command Curve.Line\n"
+                  "save out.ovd\n"),
+              0)
+        << err;
+    ReadResult d = load(dir / "out.ovd");
+    ASSERT_EQ(d.objects.size(), 2u);
+    EXPECT_EQ(static_cast<CurveObject&>(d.objects[0]).cvCount(), 6);
+}
+
 TEST_F(Script, BadLinesStopWithTheirLineNumberAndWriteNothing) {
     struct Case {
         const char* line;
@@ -91,6 +104,8 @@ TEST_F(Script, BadLinesStopWithTheirLineNumberAndWriteNothing) {
     } cases[] = {
         {"command 9999", "no command 9999"},
         {"command 99999999999999999999", "no command numbered 99999999999999999999"},
+        {"command 99999999999", "no command numbered 99999999999"},
+        {"command curve.nothing", "no command named"},
         {"command \"Frobnicate\"", "no command named"},
         {"command \"Extend\"", "ambiguous"},
         {"command 7021 Colour=red", "has no \"Colour\""},

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 #include <filesystem>
 
@@ -312,6 +314,44 @@ private Q_SLOTS:
             const bool goOn = progress.update(0.6);
             QCOMPARE(goOn, answer == QMessageBox::No);
         }
+    }
+
+    // A View toolbar button runs its command once per click, and while held runs it again
+    // after a pause and then ever faster; the click that ends a hold adds no extra run.
+    void viewToolbarRepeatsWhileHeld() {
+        DocumentWindow* doc = window->activeDocument();
+        QVERIFY(doc);
+        ViewWidget* view = doc->activeView();
+        QAction* panUp = window->action(3400);
+        QVERIFY(panUp);
+        QToolButton* button = nullptr;
+        for (QToolBar* t : window->findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(panUp))) button = b;
+        QVERIFY(button);
+        auto eyeY = [&] { return view->camera().viewMatrix.m[13]; };
+        float before = eyeY();
+        ViewCamera alone = view->camera();
+        CameraShared unscaled;
+        ViewResponse response;
+        QVERIFY(runViewCommand(alone, unscaled, CommandId::PanUp, response));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const float oneStep = eyeY() - before;
+        QVERIFY(oneStep != 0.0f);
+        QCOMPARE(oneStep, alone.viewMatrix.m[13] - before);  // one run, not two
+
+        before = eyeY();
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::qWait(800);  // the first repeat after 500 ms, then one every 50 ms
+        QTest::mouseRelease(button, Qt::LeftButton);
+        QVERIFY2(std::abs(eyeY() - before) > 10 * std::abs(oneStep),
+                 qPrintable(QString::number((eyeY() - before) / oneStep)));
+        QVERIFY(app->camera.stepMultiplier > 1.0f);
+
+        // A new press starts again at one step.
+        before = eyeY();
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY2(std::abs((eyeY() - before) - oneStep) < 1e-4f * std::max(1.0f, std::abs(oneStep)),
+                 qPrintable(QString("%1 after %2").arg(eyeY() - before).arg(oneStep)));
     }
 
     void cleanupTestCase() {

@@ -19,7 +19,7 @@ using test::makeCurve;
 
 struct Scene : test::HeadlessScene {
     CurveOperation* start(int command, const CurveSymmetry* kind = nullptr) {
-        return dynamic_cast<CurveOperation*>(startCurveOperation(interaction, command, kind));
+        return dynamic_cast<CurveOperation*>(startCurveOperation(interaction, static_cast<CommandId>(command), kind));
     }
     CurveOperation* running() { return runningCurveOperation(interaction); }
     const std::vector<Point3>& full() { return running()->workingCurve().cvs; }
@@ -35,7 +35,7 @@ struct Scene : test::HeadlessScene {
         send(PointerEvent::Up, p.x, p.y);
     }
     // Ends the operation the way starting another command does.
-    void endOperation() { interaction.runCommand(opcmd::kPick); }
+    void endOperation() { interaction.startPicking(PickMode::Objects); }
 
     std::vector<CurveObject*> curves(int state) {
         std::vector<CurveObject*> out;
@@ -63,7 +63,7 @@ TEST(CurveOperation, ThreeClicksInAFrontViewMakeAnOpenCurveOnTheXZPlane) {
     Scene s;
     ASSERT_NE(s.start(7000), nullptr);
     EXPECT_EQ(s.platform.statuses.back(), "#10077");
-    EXPECT_EQ(s.interaction.current()->commandId(), 7000);
+    EXPECT_EQ(s.interaction.current()->commandId(), CommandId::CurveSimple);
     for (auto p : {px(1, 1), px(4, 3), px(7, 0)}) s.click(p);
     EXPECT_EQ(s.full(), (Points{{1, 0, 1}, {4, 0, 3}, {7, 0, 0}}));
     EXPECT_TRUE(s.doc.objects().empty()) << "the working curve stays out of the document";
@@ -235,7 +235,7 @@ TEST(CurveOperation, OtherKindsGenerateTheirCopies) {
     {
         Scene s;
         s.start(7004);
-        EXPECT_EQ(s.interaction.current()->commandId(), 7004);
+        EXPECT_EQ(s.interaction.current()->commandId(), CommandId::CurveCycle);
         s.click(px(1, 2));
         EXPECT_EQ(s.full(), (Points{{1, 0, 2}, {1, 0, -2}, {-1, 0, -2}, {-1, 0, 2}}));
         EXPECT_EQ(s.running()->workingCurve().closed, 1u);
@@ -245,7 +245,7 @@ TEST(CurveOperation, OtherKindsGenerateTheirCopies) {
         RevolveArgs args;  // 4 copies of 90 degrees, full revolution
         const CurveSymmetry kind = CurveSymmetry::revolve(args);
         s.start(7006, &kind);
-        EXPECT_EQ(s.interaction.current()->commandId(), 7006);
+        EXPECT_EQ(s.interaction.current()->commandId(), CommandId::CurveRevolve);
         s.click(px(2, 0));
         EXPECT_EQ(s.running()->workingCurve().closed, 1u);
         const Points& f = s.full();
@@ -392,26 +392,26 @@ TEST(CurveOperation, UndoWhileRunningTakesBackGesturesThenTheEditThenTheDocument
     s.click(px(12, 0));
     ASSERT_EQ(s.full().size(), 5u);
 
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_EQ(s.full().size(), 4u);
     EXPECT_EQ(s.full()[1], (Point3{-3, 0, 2}));
-    s.interaction.runCommand(opcmd::kRedo);
+    s.interaction.redo();
     EXPECT_EQ(s.full().size(), 5u);
-    s.interaction.runCommand(opcmd::kUndo);
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
+    s.interaction.undo();
     EXPECT_EQ(s.full()[1], (Point3{-3, 0, 0}));
     // Then the edit itself: the original comes back and a curve can be picked again.
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_EQ(c->state, objstate::kPicked);
     EXPECT_TRUE(s.full().empty());
     EXPECT_TRUE(s.running()->editMode());
     // Then the document.
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_FALSE(c->visible());
-    s.interaction.runCommand(opcmd::kRedo);
+    s.interaction.redo();
     EXPECT_TRUE(c->visible());
     EXPECT_TRUE(s.platform.messages.empty());
-    s.interaction.runCommand(opcmd::kRedo);
+    s.interaction.redo();
     EXPECT_EQ(s.platform.messages, std::vector<std::string>{"#10019"});
     EXPECT_NE(s.running(), nullptr);
 }
@@ -424,7 +424,7 @@ TEST(CurveOperation, RedoNeverReachesTheDocumentWhileACurveIsHeld) {
     ASSERT_TRUE(s.doc.undo());  // the curve is gone, its step can be redone
     s.start(7000);
     s.click(px(2, 2));
-    s.interaction.runCommand(opcmd::kRedo);
+    s.interaction.redo();
     EXPECT_EQ(s.platform.messages, std::vector<std::string>{"#10019"});
     EXPECT_FALSE(s.doc.objects()[0].visible());
 }
@@ -438,14 +438,14 @@ TEST(CurveOperation, CloseAndOpenActOnTheWorkingCurve) {
     EXPECT_FALSE(op->setWorkingClosed(true));
     EXPECT_EQ(op->workingCurve().closed, 1u);
     EXPECT_FALSE(s.doc.history().canUndo());
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_EQ(op->workingCurve().closed, 0u);
     EXPECT_EQ(op->workingCurve().cvCount(), 3);
 }
 
 TEST(SketchOperation, EachStrokeIsOneCurveAndOneStep) {
     Scene s;
-    ASSERT_NE(startCurveOperation(s.interaction, curvecmd::kSketch, nullptr), nullptr);
+    ASSERT_NE(startCurveOperation(s.interaction, CommandId::Sketch, nullptr), nullptr);
     EXPECT_EQ(s.platform.statuses.back(), "#10085");
     for (int stroke = 0; stroke < 2; ++stroke) {
         const int y = 200 + stroke * 100;
@@ -453,7 +453,7 @@ TEST(SketchOperation, EachStrokeIsOneCurveAndOneStep) {
         for (int x = 102; x <= 400; x += 2)
             s.send(PointerEvent::Move, x, y + (x % 20 == 0 ? 6 : 0));
         s.send(PointerEvent::Up, 400, y);
-        EXPECT_EQ(s.interaction.current()->commandId(), curvecmd::kSketch);
+        EXPECT_EQ(s.interaction.current()->commandId(), CommandId::Sketch);
     }
     std::vector<CurveObject*> made = s.curves(objstate::kPicked);
     ASSERT_EQ(made.size(), 2u);
@@ -462,7 +462,7 @@ TEST(SketchOperation, EachStrokeIsOneCurveAndOneStep) {
         EXPECT_EQ(c->closed, 0u);
         for (const Point3& p : c->cvs) EXPECT_EQ(p.y, 0.0f);
     }
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_EQ(s.curves(objstate::kPicked).size(), 1u);
 
     // A click is no stroke.
@@ -489,7 +489,7 @@ TEST(CommandFinish, EveryWayOfEndingACommandFinishesItOnceBeforeItGoes) {
     s.interaction.installCommand(std::make_unique<Finisher>(s.interaction, log));
     EXPECT_EQ(log, once) << "replaced by another command";
     log.clear();
-    s.interaction.runCommand(opcmd::kPick);
+    s.interaction.startPicking(PickMode::Objects);
     EXPECT_EQ(log, once) << "a new default operation";
     log.clear();
     s.interaction.installCommand(std::make_unique<Finisher>(s.interaction, log));
@@ -499,7 +499,7 @@ TEST(CommandFinish, EveryWayOfEndingACommandFinishesItOnceBeforeItGoes) {
     // View operations come and go without finishing the command under them.
     log.clear();
     s.interaction.installCommand(std::make_unique<Finisher>(s.interaction, log));
-    s.interaction.runCommand(opcmd::kZoomBox);
+    s.interaction.startZoomBox();
     s.interaction.finishViewOperation();
     EXPECT_TRUE(log.empty());
 }

@@ -134,7 +134,7 @@ TEST(ExtendDrag, AZoomBoxInBetweenHandsBackToTheDialog) {
     {
         ExtendDragOperation op(s.interaction, args);
         openDialogDrag(s.interaction, op);
-        s.interaction.runCommand(opcmd::kZoomBox);
+        s.interaction.startZoomBox();
         s.drag({{400, 300}, {440, 330}});
         EXPECT_EQ(s.interaction.viewOperation(), &op);
     }

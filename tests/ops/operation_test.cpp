@@ -141,22 +141,22 @@ TEST(PickOperation, LassoOfObjectsAndDegenerateLassos) {
 
 TEST(PickOperation, DoubleClickAndRightClickDeselectByMode) {
     struct Case {
-        int command;
+        PickMode mode;
         bool shift;
         bool rightClick;
         int curveState, tLineState;
         bool flagsCleared;
     } cases[] = {
-        {opcmd::kPick, false, false, objstate::kNormal, objstate::kPicked, false},
-        {opcmd::kPick, false, true, objstate::kNormal, objstate::kPicked, false},
-        {opcmd::kPick, true, false, objstate::kPicked, objstate::kPicked, true},
-        {opcmd::kPickCv, false, false, objstate::kPicked, objstate::kPicked, true},
-        {opcmd::kPickCv, false, true, objstate::kPicked, objstate::kPicked, true},
-        {opcmd::kPickTLine, false, false, objstate::kPicked, objstate::kNormal, false},
+        {PickMode::Objects, false, false, objstate::kNormal, objstate::kPicked, false},
+        {PickMode::Objects, false, true, objstate::kNormal, objstate::kPicked, false},
+        {PickMode::Objects, true, false, objstate::kPicked, objstate::kPicked, true},
+        {PickMode::Cvs, false, false, objstate::kPicked, objstate::kPicked, true},
+        {PickMode::Cvs, false, true, objstate::kPicked, objstate::kPicked, true},
+        {PickMode::TLines, false, false, objstate::kPicked, objstate::kNormal, false},
     };
     for (const Case& c : cases) {
         Scene s;
-        s.interaction.runCommand(c.command);
+        s.interaction.startPicking(c.mode);
         ModelObject* curve = s.add(line({-1, 0, 0}, {1, 0, 0}));
         curve->state = objstate::kPicked;
         auto t = std::make_unique<TLineObject>();
@@ -171,7 +171,7 @@ TEST(PickOperation, DoubleClickAndRightClickDeselectByMode) {
             s.send(PointerEvent::DoubleClick, 10, 10, c.shift);
         }
         SCOPED_TRACE(testing::Message()
-                     << c.command << " shift " << c.shift << " right " << c.rightClick);
+                     << static_cast<int>(c.mode) << " shift " << c.shift << " right " << c.rightClick);
         EXPECT_EQ(curve->state, c.curveState);
         EXPECT_EQ(tLine->state, c.tLineState);
         EXPECT_EQ(flagged->cvFlags, c.flagsCleared ? (std::vector<uint32_t>{0, 0, 0, 0})
@@ -186,7 +186,7 @@ TEST(PickOperation, DoubleClickAndRightClickDeselectByMode) {
 
 TEST(PickOperation, TLineVariantTogglesOnlyTLines) {
     Scene s;
-    s.interaction.runCommand(opcmd::kPickTLine);
+    s.interaction.startPicking(PickMode::TLines);
     EXPECT_EQ(s.platform.statuses.back(), "#10042");
     ModelObject* curve = s.add(line({-9, 0, 0}, {9, 0, 0}));
     auto t = std::make_unique<TLineObject>();
@@ -196,7 +196,7 @@ TEST(PickOperation, TLineVariantTogglesOnlyTLines) {
     EXPECT_EQ(curve->state, objstate::kNormal);
     EXPECT_EQ(tLine->state, objstate::kPicked);
     // The object pick never takes T-lines.
-    s.interaction.runCommand(opcmd::kPick);
+    s.interaction.startPicking(PickMode::Objects);
     s.drag({{300, 250}, {500, 350}});
     EXPECT_EQ(curve->state, objstate::kPicked);
     EXPECT_EQ(tLine->state, objstate::kPicked);
@@ -216,17 +216,17 @@ TEST(PickOperation, LargerApertureAfterCvEditing) {
 TEST(PickOperation, UndoAndRedoGoToTheDocument) {
     Scene s;
     ModelObject* c = s.add(line({-9, 0, 0}, {9, 0, 0}));
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_EQ(s.platform.messages, std::vector<std::string>{"#10020"});
     s.click(400, 300);
     ASSERT_EQ(c->state, objstate::kPicked);
     const int redraws = s.view.redraws();
-    s.interaction.runCommand(opcmd::kUndo);
+    s.interaction.undo();
     EXPECT_EQ(c->state, objstate::kNormal);
     EXPECT_GT(s.view.redraws(), redraws);
-    s.interaction.runCommand(opcmd::kRedo);
+    s.interaction.redo();
     EXPECT_EQ(c->state, objstate::kPicked);
-    s.interaction.runCommand(opcmd::kRedo);
+    s.interaction.redo();
     EXPECT_EQ(s.platform.messages.back(), "#10019");
 }
 
@@ -239,7 +239,7 @@ struct Probe final : Operation {
     ~Probe() override {
         if (destroyed) *destroyed = true;
     }
-    int commandId() const override { return 7000; }
+    CommandId commandId() const override { return CommandId::CurveSimple; }
     void onLeftDown(int f, int x, int y) override { note("down", f, x, y), ++clicks; }
     void onLeftUp(int f, int x, int y) override { note("up", f, x, y); }
     void onLeftDoubleClick(int f, int x, int y) override { note("double", f, x, y); }
@@ -283,19 +283,19 @@ TEST(Levels, StartingOperationsEndTheRunningCommand) {
     std::vector<std::string> log;
     bool firstGone = false, secondGone = false;
     s.interaction.installCommand(std::make_unique<Probe>(s.interaction, log, &firstGone));
-    EXPECT_EQ(s.interaction.current()->commandId(), 7000);
+    EXPECT_EQ(s.interaction.current()->commandId(), CommandId::CurveSimple);
     s.interaction.installCommand(std::make_unique<Probe>(s.interaction, log, &secondGone));
     EXPECT_TRUE(firstGone);
     // A new default operation ends the command too ("Move" while a curve is being drawn).
-    s.interaction.runCommand(opcmd::kPickCv);
+    s.interaction.startPicking(PickMode::Cvs);
     EXPECT_TRUE(secondGone);
     EXPECT_EQ(s.interaction.commandOperation(), nullptr);
-    EXPECT_EQ(s.interaction.current()->commandId(), opcmd::kPickCv);
+    EXPECT_EQ(s.interaction.current()->commandId(), CommandId::PickCv);
     EXPECT_EQ(s.platform.statuses.back(), "#10041");
 
     // Without a view operation, finishing one asks for a fresh pick.
     s.interaction.finishViewOperation();
-    EXPECT_EQ(s.interaction.takePostedCommands(), std::vector<int>{opcmd::kPick});
+    EXPECT_EQ(s.interaction.takePostedCommands(), std::vector<CommandId>{CommandId::Pick});
     EXPECT_TRUE(s.interaction.takePostedCommands().empty());
 }
 
@@ -305,7 +305,7 @@ struct SelfEnding final : Operation {
         : Operation(host), destroyed(gone), during(goneDuringHandler) {}
     ~SelfEnding() override { destroyed = true; }
     void onLeftDown(int, int, int) override {
-        host().runCommand(opcmd::kPick);
+        host().startPicking(PickMode::Objects);
         during = destroyed;
     }
     bool& destroyed;
@@ -330,8 +330,8 @@ TEST(Levels, ZoomBoxInTheMiddleOfACommandLeavesTheCommandIntact) {
     s.click(100, 100);
     ASSERT_EQ(probe->clicks, 1);
 
-    s.interaction.runCommand(opcmd::kZoomBox);
-    EXPECT_EQ(s.interaction.current()->commandId(), opcmd::kZoomBox);
+    s.interaction.startZoomBox();
+    EXPECT_EQ(s.interaction.current()->commandId(), CommandId::ZoomBox);
     const float zoom = s.view.camera().zoom;
     s.drag({{400, 300}, {450, 320}, {500, 330}});
     EXPECT_GT(s.view.camera().zoom, zoom);
@@ -481,13 +481,12 @@ TEST(Commit, OneDragLeavesOneUndoStep) {
 
 TEST(Commands, FineSnapTogglesWithItsMessages) {
     Scene s;
-    EXPECT_TRUE(s.interaction.runCommand(snapcmd::kFineSnap));
+    EXPECT_TRUE(s.interaction.toggleFineSnap());
     EXPECT_FLOAT_EQ(s.interaction.snap.fineFactor, 0.1f);
     EXPECT_EQ(s.platform.statuses.back(), "#10022");
-    s.interaction.runCommand(snapcmd::kFineSnap);
+    EXPECT_FALSE(s.interaction.toggleFineSnap());
     EXPECT_FLOAT_EQ(s.interaction.snap.fineFactor, 1.0f);
     EXPECT_EQ(s.platform.statuses.back(), "#10023");
-    EXPECT_FALSE(s.interaction.runCommand(6000));
 }
 
 }  // namespace

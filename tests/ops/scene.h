@@ -27,7 +27,7 @@ struct HeadlessScene {
     explicit HeadlessScene(int direction = viewdir::kFront) : view(&doc, direction, 801, 601) {
         platform.views.push_back(&view);
         interaction.setCurrentView(&view);
-        interaction.runCommand(opcmd::kPick);
+        interaction.startPicking(PickMode::Objects);
         interaction.redrawAllViews();
     }
 

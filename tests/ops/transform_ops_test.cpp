@@ -32,7 +32,7 @@ struct Scene : test::HeadlessScene {
         c->state = state;
         return c;
     }
-    TransformOperation* start(int command) { return startTransformOperation(interaction, command); }
+    TransformOperation* start(CommandId command) { return startTransformOperation(interaction, command); }
     void sendTo(HeadlessView& target, PointerEvent::Kind kind, int x, int y, int button = 0) {
         send(kind, x, y, button, false, false, &target);
     }
@@ -68,7 +68,7 @@ TEST(MoveOperation, LeftDragFollowsTheWorldAxisOfScreenRight) {
     for (const Case& c : cases) {
         Scene s(c.direction);
         CurveObject* curve = s.add({{1, 2, 3}, {4, 5, 6}});
-        s.start(xformcmd::kMove);
+        s.start(CommandId::Move);
         s.drag({{400, 300}, {400 + 10, 300 - 4}});
         expectNear(curve->cvs[0], Point3{1, 2, 3} + c.moved, "view " + std::to_string(c.direction));
         expectNear(curve->cvs[1], Point3{4, 5, 6} + c.moved, "view " + std::to_string(c.direction));
@@ -78,7 +78,7 @@ TEST(MoveOperation, LeftDragFollowsTheWorldAxisOfScreenRight) {
     // three steps picks the vertical axis instead.
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}, {1, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.drag({{400, 300}, {407, 298}, {400, 300 - 3 * kStepPixels}});
     expectNear(curve->cvs[0], {0, 0, 1.5f});
 }
@@ -86,7 +86,7 @@ TEST(MoveOperation, LeftDragFollowsTheWorldAxisOfScreenRight) {
 TEST(MoveOperation, ALockedAxisHoldsForTheRestOfTheDrag) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}, {1, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     // Three steps right lock X; the pointer then wanders far up and a little left.
     s.drag({{400, 300},
             {400 + 3 * kStepPixels, 300},
@@ -98,7 +98,7 @@ TEST(MoveOperation, ALockedAxisHoldsForTheRestOfTheDrag) {
 TEST(MoveOperation, RightDragMovesFreelyInTheScreenPlane) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}, {1, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.drag({{400, 300}, {400 + 3 * kStepPixels, 300 - 2 * kStepPixels}}, 1);
     expectNear(curve->cvs[0], {1.5f, 0, 1.0f});
 }
@@ -106,14 +106,14 @@ TEST(MoveOperation, RightDragMovesFreelyInTheScreenPlane) {
 TEST(MoveOperation, UndoTakesBackTheLastDragAndRestartsTheTotal) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}, {1, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     for (int i = 0; i < 3; ++i) s.drag({{400, 300}, {400 + 2 * kStepPixels, 300}});
     expectNear(curve->cvs[0], {3, 0, 0});
     EXPECT_EQ(s.status(), "<World Origin> Moving...   X 3   Y 0   Z 0    <--    X 1   Y 0   Z 0");
 
     s.interaction.undo();
     expectNear(curve->cvs[0], {2, 0, 0});
-    EXPECT_EQ(s.interaction.defaultOperation()->commandId(), xformcmd::kMove);
+    EXPECT_EQ(s.interaction.defaultOperation()->commandId(), CommandId::Move);
 
     // The next drag's total leaves out everything before the undo.
     s.drag({{400, 300}, {400 + 4 * kStepPixels, 300}});
@@ -125,7 +125,7 @@ TEST(MoveOperation, UndoTakesBackTheLastDragAndRestartsTheTotal) {
 TEST(MoveOperation, AClickAddsNothingToTheTotal) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.drag({{400, 300}, {412, 300}});
     s.drag({{400, 300}});
     s.drag({{400, 300}, {412, 300}});
@@ -138,7 +138,7 @@ TEST(MoveOperation, OneDragIsOneUndoStepRestoringTheBytes) {
     s.add({{0, 0, 0}, {1, 2, 3}, {4, 0, 1}});
     s.add({{-1, 0, 0}, {-2, 0, 5}}, objstate::kNormal);
     const auto before = designBytes(s.doc.objects());
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     // Many moves, back and forth: each re-applies the drag's total to the state at its start.
     s.drag({{400, 300}, {412, 300}, {430, 300}, {418, 300}, {436, 300}, {436, 280}});
     const auto after = designBytes(s.doc.objects());
@@ -156,7 +156,7 @@ TEST(MoveOperation, OneDragIsOneUndoStepRestoringTheBytes) {
 TEST(MoveOperation, ADragBackToItsStartLeavesNoStep) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}, {1, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.drag({{400, 300}, {412, 300}});
     s.drag({{400, 300}, {424, 300}, {400, 300}});
     expectNear(curve->cvs[0], {1, 0, 0});
@@ -178,7 +178,7 @@ TEST(MoveOperation, PickedCvsOfUnselectedCurvesMoveAlone) {
     // Objects the user can neither see nor pick stay where they are.
     CurveObject* locked = s.add({{0, 0, 2}, {1, 0, 2}});
     locked->layer = 4;
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.drag({{400, 300}, {400, 300 - 4 * kStepPixels}});
     expectNear(partly->cvs[0], {0, 0, 0});
     expectNear(partly->cvs[1], {1, 0, 2});
@@ -195,7 +195,7 @@ TEST(MoveOperation, FeedbackDrawsTheMovingObjectsOverTheCleanScene) {
     Scene s;
     s.view.camera().renderMode = rendermode::kQuickWire;
     s.add({{-2, 0, 3}, {0, 0, 3}, {2, 0, 3}});  // pixel row 264
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.interaction.redrawAllViews();
     const uint32_t pick = DisplayColours{}.pick;
     auto rowsInPick = [&](int row) {
@@ -233,7 +233,7 @@ TEST(SizeOperation, AnAnchorOnTheOriginPlaneOfTheLockedAxisDoesNothing) {
     for (const Case& c : cases) {
         Scene s;
         CurveObject* curve = s.add({{1, 0, 1}, {1, 0, 1}});
-        s.start(xformcmd::kSize);
+        s.start(CommandId::Size);
         const auto before = designBytes(s.doc.objects());
         const PixelPoint a = Scene::at(c.anchor.x, c.anchor.z);
         s.drag({a, {a.x + c.dx * kStepPixels, a.y + c.dy * kStepPixels}});
@@ -258,8 +258,8 @@ TEST(SizeOperation, ScalesAboutTheWorldOriginOrEachObjectsAxis) {
         Scene s;
         CurveObject* curve = s.add({{4, 0, 0}, {6, 0, 0}});
         curve->axisFrame = Matrix4::translation(5, 0, 0);
-        if (c.objectAxis) s.interaction.runCommand(xformcmd::kObjectAxis);
-        TransformOperation* op = s.start(xformcmd::kSize);
+        if (c.objectAxis) toggleObjectAxis(s.interaction);
+        TransformOperation* op = s.start(CommandId::Size);
         EXPECT_EQ(s.status(), c.objectAxis ? "<Object Axis> Sizing" : "<World Origin> Sizing");
         EXPECT_EQ(op->frameMode, c.objectAxis ? framemode::kObjectAxis : framemode::kWorldOrigin);
         // Uniform: the anchor 2 from the origin is dragged to 4.
@@ -273,7 +273,7 @@ TEST(SizeOperation, ScalesAboutTheWorldOriginOrEachObjectsAxis) {
     // A right drag scales one axis; the totals multiply from drag to drag.
     Scene s;
     CurveObject* curve = s.add({{2, 0, 2}, {1, 0, 1}});
-    s.start(xformcmd::kSize);
+    s.start(CommandId::Size);
     s.drag({Scene::at(0, 2), Scene::at(0, 4)}, 1);
     expectNear(curve->cvs[0], {2, 0, 4});
     s.drag({Scene::at(0, 2), Scene::at(0, 3)}, 1);
@@ -284,7 +284,7 @@ TEST(SizeOperation, ScalesAboutTheWorldOriginOrEachObjectsAxis) {
 TEST(SizeOperation, DraggingOntoThePlaneNeverFlattensTheSelection) {
     Scene s;
     CurveObject* curve = s.add({{1, 0, 1}, {3, 0, 2}});
-    s.start(xformcmd::kSize);
+    s.start(CommandId::Size);
     s.drag({Scene::at(2, 0), Scene::at(3, 0), Scene::at(0, 0)});
     // The last factor that could be used, 1.5, stays.
     expectNear(curve->cvs[0], {1.5f, 0, 1.5f});
@@ -294,7 +294,7 @@ TEST(SizeOperation, DraggingOntoThePlaneNeverFlattensTheSelection) {
 TEST(FlipOperation, AnglesAndStatusTexts) {
     Scene s;
     CurveObject* curve = s.add({{10, 0, 0}, {0, 0, 10}});
-    TransformOperation* op = s.start(xformcmd::kFlip);
+    TransformOperation* op = s.start(CommandId::Flip);
     EXPECT_EQ(s.status(), "<World Origin> Flipping");
 
     // Dragging right turns about the screen's vertical axis, world Z in the front view.
@@ -335,7 +335,7 @@ TEST(RollOperation, TurnsLikeAWheelUnderThePointer) {
     for (const Case& c : cases) {
         Scene s;
         CurveObject* curve = s.add({{0, 0, 10}, {10, 0, 0}});
-        s.start(xformcmd::kRoll);
+        s.start(CommandId::Roll);
         const PixelPoint a = Scene::at(c.anchorX, c.anchorZ);
         s.drag({a, {a.x + c.dx * kStepPixels, a.y + c.dy * kStepPixels}});
         // About Y, the front view's depth axis: Z turns toward X.
@@ -348,7 +348,7 @@ TEST(RollOperation, TurnsLikeAWheelUnderThePointer) {
 
     Scene s;
     s.add({{0, 0, 10}});
-    s.start(xformcmd::kRoll);
+    s.start(CommandId::Roll);
     s.drag({Scene::at(0, 5), Scene::at(2, 5)});
     s.drag({Scene::at(0, 5), Scene::at(2, 5)});
     EXPECT_EQ(s.status(), "<World Origin> Rolling...   Y   4    <--    2");
@@ -358,10 +358,10 @@ TEST(ObjectAxis, TogglingFollowsIntoTheRunningOperation) {
     Scene s;
     CurveObject* curve = s.add({{4, 0, 0}, {6, 0, 0}});
     curve->axisFrame = Matrix4::translation(5, 0, 0);
-    TransformOperation* op = s.start(xformcmd::kSize);
+    TransformOperation* op = s.start(CommandId::Size);
     EXPECT_FALSE(s.doc.objectAxisMode);
 
-    ASSERT_TRUE(s.interaction.runCommand(xformcmd::kObjectAxis));
+    ASSERT_EQ(toggleObjectAxis(s.interaction), framemode::kObjectAxisSetting);
     EXPECT_EQ(s.interaction.defaultOperation(), op);  // still running
     EXPECT_EQ(op->frameMode, framemode::kObjectAxis);
     EXPECT_EQ(s.interaction.frameModeSetting, framemode::kObjectAxisSetting);
@@ -370,14 +370,14 @@ TEST(ObjectAxis, TogglingFollowsIntoTheRunningOperation) {
     s.drag({Scene::at(2, 0), Scene::at(4, 0)});
     expectNear(curve->cvs[0], {3, 0, 0});
 
-    ASSERT_TRUE(s.interaction.runCommand(xformcmd::kObjectAxis));
+    ASSERT_EQ(toggleObjectAxis(s.interaction), framemode::kWorldOriginSetting);
     EXPECT_EQ(op->frameMode, framemode::kWorldOrigin);
     EXPECT_FALSE(s.doc.objectAxisMode);
     EXPECT_EQ(s.status(), "<World Origin> Sizing");
 
     // A new operation takes the setting as it is.
-    s.interaction.runCommand(xformcmd::kObjectAxis);
-    EXPECT_EQ(s.start(xformcmd::kRoll)->frameMode, framemode::kObjectAxis);
+    toggleObjectAxis(s.interaction);
+    EXPECT_EQ(s.start(CommandId::Roll)->frameMode, framemode::kObjectAxis);
     EXPECT_EQ(s.status(), "<Object Axis> Rolling");
 }
 
@@ -385,12 +385,12 @@ TEST(TransformCommands, StartingEndsTheRunningCommand) {
     Scene s;
     s.interaction.installCommand(
         std::make_unique<PickOperation>(s.interaction, PickOperation::Mode::Cvs));
-    TransformOperation* op = s.start(xformcmd::kMove);
+    TransformOperation* op = s.start(CommandId::Move);
     ASSERT_NE(op, nullptr);
     EXPECT_EQ(s.interaction.commandOperation(), nullptr);
     EXPECT_EQ(s.interaction.current(), op);
     EXPECT_EQ(s.status(), "<World Origin> Moving");
-    EXPECT_EQ(s.start(7000), nullptr);
+    EXPECT_EQ(s.start(CommandId::CurveSimple), nullptr);
     EXPECT_EQ(s.interaction.current(), op);
 }
 
@@ -399,7 +399,7 @@ TEST(TransformCommands, StartingEndsTheRunningCommand) {
 TEST(TransformCommands, UndoWaitsForTheDragToEnd) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     s.drag({{400, 300}, {412, 300}});
     s.send(PointerEvent::Down, 400, 300);
     s.send(PointerEvent::Move, 424, 300);
@@ -416,7 +416,7 @@ TEST(TransformCommands, UndoWaitsForTheDragToEnd) {
 TEST(TransformCommands, AViewClosedMidDragDoesNotJamTheOperation) {
     Scene s;
     CurveObject* curve = s.add({{0, 0, 0}});
-    s.start(xformcmd::kMove);
+    s.start(CommandId::Move);
     {
         HeadlessView top(&s.doc, viewdir::kTop, 801, 601);
         s.platform.views.push_back(&top);

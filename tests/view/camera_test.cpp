@@ -258,7 +258,7 @@ TEST(CameraDirection, SavedThreeDMatrixIsSharedAndRestoredOnlyOnRequest) {
     // Another view sent to 3D by the command gets it back, translation included.
     ViewCamera b = sizedCamera(viewdir::kTop);
     ViewResponse r;
-    ASSERT_TRUE(runViewCommand(b, shared, viewcmd::kThreeDView, r));
+    ASSERT_TRUE(runViewCommand(b, shared, CommandId::ThreeDView, r));
     EXPECT_EQ(b.direction, viewdir::kThreeD);
     EXPECT_EQ(b.viewMatrix, turned);
     EXPECT_TRUE(r.captionChanged);
@@ -568,39 +568,39 @@ TEST(CameraCommands, StepsScaleWithTheRepeatFactor) {
     cam.zoom = 2.0f;
     shared.stepMultiplier = 3.0f;
     ViewResponse r;
-    ASSERT_TRUE(runViewCommand(cam, shared, viewcmd::kPanUp, r));
+    ASSERT_TRUE(runViewCommand(cam, shared, CommandId::PanUp, r));
     EXPECT_TRUE(r.redraw);
-    runViewCommand(cam, shared, viewcmd::kPanLeft, r);
+    runViewCommand(cam, shared, CommandId::PanLeft, r);
     expectNear(translationOf(cam), {-0.15f, 0.15f, 0}, 1e-6f);
 
     shared.stepMultiplier = 101.0f;  // capped at 16 steps
-    runViewCommand(cam, shared, viewcmd::kZoomIn, r);
+    runViewCommand(cam, shared, CommandId::ZoomIn, r);
     EXPECT_FLOAT_EQ(cam.zoom, 2.0f * std::pow(1.01f, 16.0f));
-    runViewCommand(cam, shared, viewcmd::kZoomOut, r);
+    runViewCommand(cam, shared, CommandId::ZoomOut, r);
     EXPECT_NEAR(cam.zoom, 2.0f, 1e-5f);
 
     // Turning an orthographic view only makes it 3D; the next step turns (capped at 10).
     r = {};
-    runViewCommand(cam, shared, viewcmd::kFlipUp, r);
+    runViewCommand(cam, shared, CommandId::FlipUp, r);
     EXPECT_TRUE(r.captionChanged);
     EXPECT_EQ(cam.direction, viewdir::kThreeD);
     Matrix4 front = cam.viewMatrix;
-    runViewCommand(cam, shared, viewcmd::kFlipUp, r);
+    runViewCommand(cam, shared, CommandId::FlipUp, r);
     expectMatrixNear(cam.viewMatrix, orv::rotateScreen(front, 0, -5 * kDeg));
     shared.stepMultiplier = 1.0f;
     Matrix4 m = cam.viewMatrix;
-    runViewCommand(cam, shared, viewcmd::kRollLeft, r);
+    runViewCommand(cam, shared, CommandId::RollLeft, r);
     expectMatrixNear(cam.viewMatrix, orv::rotateScreen(m, 2, 0.5f * kDeg));
 
     cam.setSize(320, 240);
-    runViewCommand(cam, shared, viewcmd::kResetView, r);
+    runViewCommand(cam, shared, CommandId::ResetView, r);
     EXPECT_EQ(cam.viewMatrix, directionRotation(viewdir::kThreeD));
     EXPECT_FLOAT_EQ(cam.zoom, 1.0f);
     EXPECT_TRUE(cam.dirtyValid);
     EXPECT_EQ(cam.dirtyRight, 320);
     EXPECT_EQ(cam.dirtyBottom, 240);
 
-    EXPECT_FALSE(runViewCommand(cam, shared, viewcmd::kZoomAll, r));
+    EXPECT_FALSE(runViewCommand(cam, shared, CommandId::ZoomAll, r));
 }
 
 TEST(CameraCommands, ToolbarRepeatFactor) {
@@ -652,25 +652,25 @@ TEST(CameraWindows, NewViewTakesPendingDirectionAndTemplate) {
 
 TEST(CameraLayouts, SlotsAndFrames) {
     struct Case {
-        int command;
+        CommandId command;
         std::vector<int> dirs;
         std::vector<FrameRect> frames;  // in 1000 x 800
     };
     const Case cases[] = {
-        {layoutcmd::kFourFront,
+        {CommandId::FourViewsFront,
          {1, 2, 3, 0},
          {{0, 400, 500, 400}, {500, 400, 500, 400}, {0, 0, 500, 400}, {500, 0, 500, 400}}},
-        {layoutcmd::kFourBack,
+        {CommandId::FourViewsBack,
          {4, 5, 6, 0},
          {{0, 400, 500, 400}, {500, 400, 500, 400}, {0, 0, 500, 400}, {500, 0, 500, 400}}},
-        {layoutcmd::kFrontRight, {1, 2}, {{0, 0, 500, 800}, {500, 0, 500, 800}}},
-        {layoutcmd::kFrontTop, {1, 3}, {{0, 400, 1000, 400}, {0, 0, 1000, 400}}},
-        {3200, {}, {}},
+        {CommandId::FrontAndRight, {1, 2}, {{0, 0, 500, 800}, {500, 0, 500, 800}}},
+        {CommandId::FrontAndTop, {1, 3}, {{0, 400, 1000, 400}, {0, 0, 1000, 400}}},
+        {CommandId::ThreeDView, {}, {}},
     };
     for (const Case& c : cases) {
         auto d = layoutDirections(c.command);
-        EXPECT_EQ(std::vector<int>(d.begin(), d.end()), c.dirs) << c.command;
-        EXPECT_EQ(layoutFrames(c.command, 1000, 800), c.frames) << c.command;
+        EXPECT_EQ(std::vector<int>(d.begin(), d.end()), c.dirs) << toInt(c.command);
+        EXPECT_EQ(layoutFrames(c.command, 1000, 800), c.frames) << toInt(c.command);
     }
 }
 
@@ -686,7 +686,7 @@ TEST(CameraLayouts, FourViewsFromOneFrontViewOpensThreeWindows) {
     };
 
     auto views = pointers();
-    LayoutResult r = arrangeLayout(layoutcmd::kFourFront, views, 0, shared);
+    LayoutResult r = arrangeLayout(CommandId::FourViewsFront, views, 0, shared);
     ASSERT_EQ(r.status, LayoutResult::NeedViews);
     EXPECT_EQ(r.newViews, 3);
     EXPECT_EQ(shared.pendingDirections.size(), 3);
@@ -697,7 +697,7 @@ TEST(CameraLayouts, FourViewsFromOneFrontViewOpensThreeWindows) {
     EXPECT_TRUE(shared.pendingDirections.empty());
 
     views = pointers();
-    r = arrangeLayout(layoutcmd::kFourFront, views, 0, shared);
+    r = arrangeLayout(CommandId::FourViewsFront, views, 0, shared);
     ASSERT_EQ(r.status, LayoutResult::Arranged);
     EXPECT_EQ(r.slotView[0], 0);
     EXPECT_EQ(r.activeSlot, 0);
@@ -727,7 +727,7 @@ TEST(CameraLayouts, ExistingViewsKeepMatchingSlotsAndThreeDOrientationSurvives) 
 
     // Invoked from the 3D view: the back view fills the free front slot; the 3D view keeps
     // its orientation and the saved 3D matrix is not replaced by an orthographic one.
-    LayoutResult r = arrangeLayout(layoutcmd::kFourFront, views, 2, shared);
+    LayoutResult r = arrangeLayout(CommandId::FourViewsFront, views, 2, shared);
     ASSERT_EQ(r.status, LayoutResult::Arranged);
     EXPECT_EQ(r.slotView, (std::vector<int>{1, 3, 0, 2}));
     EXPECT_EQ(r.activeSlot, 3);
@@ -737,14 +737,14 @@ TEST(CameraLayouts, ExistingViewsKeepMatchingSlotsAndThreeDOrientationSurvives) 
 
     // Front and top from the top view: it keeps its slot, another view becomes front, and
     // the extra views are left alone.
-    r = arrangeLayout(layoutcmd::kFrontTop, views, 0, shared);
+    r = arrangeLayout(CommandId::FrontAndTop, views, 0, shared);
     ASSERT_EQ(r.status, LayoutResult::Arranged);
     EXPECT_EQ(r.slotView, (std::vector<int>{1, 0}));
     EXPECT_EQ(r.activeSlot, 1);
     EXPECT_EQ(threeD.direction, viewdir::kThreeD);
     EXPECT_EQ(right.direction, viewdir::kRight);
 
-    EXPECT_EQ(arrangeLayout(3440, views, 0, shared).status, LayoutResult::NotALayout);
+    EXPECT_EQ(arrangeLayout(CommandId::ResetView, views, 0, shared).status, LayoutResult::NotALayout);
 }
 
 }  // namespace

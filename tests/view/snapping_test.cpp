@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/ui_strings.h"
 #include "view/snapping.h"
 #include "view/view_camera.h"
 
@@ -67,7 +68,7 @@ TEST(SnapPointer, DragFollowsTheAxisItSetsOffAlong) {
 TEST(SnapPointer, FineStepsRoundFinerButLockAtTheCoarseDistance) {
     const ViewCamera cam = camera(viewdir::kFront);
     SnapState snap;
-    EXPECT_EQ(snap.toggleFine(), snapcmd::kFineSnappingText);
+    EXPECT_EQ(snap.toggleFine(), msg::kFineSnapping);
     EXPECT_FLOAT_EQ(currentSnapStep(cam, snap), 0.05f);
     runDrag(cam, snap, {
         {400, 300, {0, 0, 0}, kNoLock},
@@ -75,7 +76,7 @@ TEST(SnapPointer, FineStepsRoundFinerButLockAtTheCoarseDistance) {
         {410, 298, {0.85f, 0, 0}, -(0 + 1)},
         {412, 298, {1.0f, 0, 0}, 0},
     });
-    EXPECT_EQ(snap.toggleFine(), snapcmd::kCoarseSnappingText);
+    EXPECT_EQ(snap.toggleFine(), msg::kCoarseSnapping);
     EXPECT_FLOAT_EQ(currentSnapStep(cam, snap), 0.5f);
 }
 

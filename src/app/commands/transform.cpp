@@ -1,0 +1,92 @@
+// The copy and deform menus: quarter turns, the transform dialog, and the operations that
+// move, size, flip and roll with the mouse.
+#include "app/commands/helpers.h"
+#include "model/object_commands.h"
+#include "ops/transform_ops.h"
+
+namespace orv {
+
+namespace {
+
+using namespace commands;
+
+// Move, Size, Flip and Roll go on with the mouse as the default operation.
+CommandHandler transformOperation(CommandId command) {
+    return [command](CommandContext& ctx) {
+        if (!ctx.interaction)
+            return Status::failed(StatusCode::NotAvailable, msg::kTransformsNeedView);
+        startTransformOperation(*ctx.interaction, command);
+        return Status{};
+    };
+}
+
+Status transformDialog(CommandContext& c) {
+    return withDialog<TransformArgs>(c, CommandId::Transform, "Transform", c.memory.transform,
+                                     [&](const TransformArgs& a) {
+                                         applyTransform(c.doc, a.objectAxis, a.matrix(c.axes));
+                                         return Status{};
+                                     });
+}
+
+// Switched by the running operations rather than as a document command, so that a running
+// transform operation survives it and follows the new frame.
+Status objectAxis(CommandContext& c) {
+    if (!c.interaction)
+        return Status::failed(StatusCode::NotAvailable, msg::kObjectAxisNeedsOperations);
+    toggleObjectAxis(*c.interaction);
+    c.doc.objectAxisMode = c.interaction->frameModeSetting == framemode::kObjectAxisSetting;
+    return Status{};
+}
+
+}  // namespace
+
+void addTransformCommands(CommandRegistry& r) {
+    using S = CommandScope;
+    using C = CommandId;
+    using Q = QuarterTurn;
+    r.add({
+        row(C::CutPaste, "copy.cut-paste"),
+        row(C::CopyFlipUp, "copy.flip-up", turn(copyFlip90, Q::Up)),
+        row(C::CopyFlipDown, "copy.flip-down", turn(copyFlip90, Q::Down)),
+        row(C::CopyFlipLeft, "copy.flip-left", turn(copyFlip90, Q::Left)),
+        row(C::CopyFlipRight, "copy.flip-right", turn(copyFlip90, Q::Right)),
+        row(C::CopyToHide, "copy.to-hide"),
+        row(C::CopyVerticalMirror, "copy.vertical-mirror"),
+        row(C::CopyHorizontalMirror, "copy.horizontal-mirror"),
+        row(C::CopyRevolve180, "copy.revolve-180"),
+        row(C::CopyCycle, "copy.cycle"),
+        row(C::CopyExtend, "copy.extend"),
+        row(C::CopyRevolve, "copy.revolve"),
+        row(C::CopyTransform, "copy.transform"),
+
+        row(C::Move, "deform.move", transformOperation(C::Move)),
+        row(C::Size, "deform.size", transformOperation(C::Size)),
+        row(C::Flip, "deform.flip", transformOperation(C::Flip)),
+        row(C::Roll, "deform.roll", transformOperation(C::Roll)),
+        marked(scoped(S::Interaction, C::ObjectAxis, "deform.object-axis", objectAxis),
+               CommandMark::Check,
+               [](const CommandState& s) {
+                   return s.interaction && s.interaction->frameModeSetting != 0;
+               }),
+        row(C::Transform, "deform.transform", transformDialog),
+        row(C::Flip90Up, "deform.flip90-up", turn(flip90, Q::Up)),
+        row(C::Flip90Down, "deform.flip90-down", turn(flip90, Q::Down)),
+        row(C::Flip90Left, "deform.flip90-left", turn(flip90, Q::Left)),
+        row(C::Flip90Right, "deform.flip90-right", turn(flip90, Q::Right)),
+        row(C::Bend, "deform.bend"),
+        row(C::BendTwoSides, "deform.bend-two-sides"),
+        row(C::Taper, "deform.taper"),
+        row(C::TaperTwoSides, "deform.taper-two-sides"),
+        row(C::ScaledTaper, "deform.scaled-taper"),
+        row(C::ScaledTaperTwoSides, "deform.scaled-taper-two-sides"),
+        row(C::Skew, "deform.skew"),
+        row(C::SkewTwoSides, "deform.skew-two-sides"),
+        row(C::Twist, "deform.twist"),
+        row(C::SkewTwist, "deform.skew-twist"),
+        row(C::Whirl, "deform.whirl"),
+        row(C::UvMap, "deform.uv-map"),
+        row(C::ProjMap, "deform.proj-map"),
+    });
+}
+
+}  // namespace orv
