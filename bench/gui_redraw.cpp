@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "gui/app_context.h"
-#include "gui/gl_format.h"
 #include "gui/document_window.h"
+#include "gui/gl_format.h"
 #include "gui/main_window.h"
 #include "gui/view_widget.h"
 #include "model/objects.h"
@@ -56,15 +56,17 @@ int main(int argc, char** argv) {
     window.resize(1500, 1100);
     QApplication::processEvents();
     view->zoomAll();
-    for (auto [command, name] : {std::pair{3101, "normal wire frame"}, std::pair{3103, "fast shading"}}) {
+    for (auto [command, name] :
+         {std::pair{3101, "normal wire frame"}, std::pair{3103, "fast shading"}}) {
         window.runCommand(command);
         std::vector<double> times;
         for (int i = 0; i < 25; ++i) {
             view->grabFramebuffer();  // one full paint
             times.push_back(view->lastRedrawMs());
         }
-        std::printf("%-18s 1280x800, 200 surfaces: median %.2f ms, best %.2f ms over %zu redraws\n", name,
-                    median(times), *std::min_element(times.begin(), times.end()), times.size());
+        std::printf("%-18s 1280x800, 200 surfaces: median %.2f ms, best %.2f ms over %zu redraws\n",
+                    name, median(times), *std::min_element(times.begin(), times.end()),
+                    times.size());
     }
     doc->document().modified = false;
     return 0;

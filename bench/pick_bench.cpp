@@ -2,8 +2,8 @@
 // pick operation, hit test by drawing included (the view redraws are not part of it).
 #include <benchmark/benchmark.h>
 
-#include "model/objects.h"
 #include "model/layers.h"
+#include "model/objects.h"
 #include "ops/operation.h"
 #include "view/picking.h"
 
@@ -30,7 +30,8 @@ void BM_PickHitTest10000Curves(benchmark::State& state) {
     LayerTable layers;
     PickSettings settings;
     for (auto _ : state)
-        benchmark::DoNotOptimize(pickObjectAt(camera, doc.objects(), layers, settings, 640, 400, 0));
+        benchmark::DoNotOptimize(
+            pickObjectAt(camera, doc.objects(), layers, settings, 640, 400, 0));
 }
 BENCHMARK(BM_PickHitTest10000Curves)->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,8 @@ ObjectList design() {
         std::vector<Point3> cvs;
         for (int r = 0; r < kRows; ++r)
             for (int c = 0; c < kColumns; ++c)
-                cvs.push_back({ox + c * 1.1f, 2.0f * std::sin(0.7f * c + 0.3f * r + k), oz + r * 1.4f});
+                cvs.push_back(
+                    {ox + c * 1.1f, 2.0f * std::sin(0.7f * c + 0.3f * r + k), oz + r * 1.4f});
         s->setCvs(std::move(cvs));
         s->rows = kRows;
         s->columns = kColumns;
@@ -51,7 +52,7 @@ ViewCamera frontView(const ObjectList& objects, int mode) {
 
 // Counts what reaches the platform: runs, their points and pen changes.
 class CountingCanvas final : public LineCanvas {
-public:
+  public:
     void setPen(uint32_t) override { ++pens; }
     void moveTo(int, int) override { ++runs; }
     void lineTo(int, int) override { ++lines; }
@@ -80,7 +81,12 @@ void BM_RedrawWireNull(benchmark::State& state) {
     NullCanvas canvas;
     redraw(state, canvas, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_RedrawWireNull)->ArgName("mode")->Arg(0)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawWireNull)
+    ->ArgName("mode")
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RedrawNormalWireCounting(benchmark::State& state) {
     CountingCanvas canvas;
@@ -91,7 +97,6 @@ void BM_RedrawNormalWireCounting(benchmark::State& state) {
     state.counters["pens"] = static_cast<double>(canvas.pens) / n;
 }
 BENCHMARK(BM_RedrawNormalWireCounting)->Unit(benchmark::kMillisecond);
-
 
 void BM_ShadedSceneBuild(benchmark::State& state) {
     ObjectList objects = design();

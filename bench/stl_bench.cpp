@@ -82,7 +82,7 @@ const ObjectList& tray() {
 }
 
 class CountingWriter final : public orv::MeshWriter {
-public:
+  public:
     void begin() override { count = 0; }
     void triangle(const Point3& a, const Point3&, const Point3&) override {
         benchmark::DoNotOptimize(a);
@@ -100,10 +100,10 @@ int64_t triangleCount() {
 
 // Counts what an ASCII export would write, without writing it.
 class CountingBuffer final : public std::streambuf {
-public:
+  public:
     int64_t bytes = 0;
 
-protected:
+  protected:
     std::streamsize xsputn(const char*, std::streamsize n) override {
         bytes += n;
         return n;

@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::ReadResult r = orv::readRecords(std::span<const uint8_t>(data, size));
-    r.objects.forEach([](const orv::ModelObject& o) { (void)o.boundingBox(orv::Matrix4::identity()); });
+    r.objects.forEach(
+        [](const orv::ModelObject& o) { (void)o.boundingBox(orv::Matrix4::identity()); });
     auto once = orv::designBytes(r.objects);
     auto twice = orv::designBytes(orv::readRecords(once).objects);
     if (once != twice) std::abort();

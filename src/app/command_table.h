@@ -66,7 +66,9 @@ inline StringTable buildStringTable(const LanguageFile* language) {
 }
 // How many texts a language file for the built-in table holds: where reading one can stop,
 // since texts beyond it are never used.
-inline size_t builtInTextCount() { return translatableTexts(menuScript()).size(); }
+inline size_t builtInTextCount() {
+    return translatableTexts(menuScript()).size();
+}
 // A language file holding the built-in texts under `name`: the translator's starting point.
 inline LanguageFile builtInLanguage(std::string name) {
     LanguageFile f{std::move(name), {}};

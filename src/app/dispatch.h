@@ -5,8 +5,8 @@
 #include "app/command_table.h"
 #include "app/platform.h"
 #include "app/slice_viewer.h"
-#include "curves/ready_made.h"
 #include "base/progress.h"
+#include "curves/ready_made.h"
 #include "kernel/view_axes.h"
 #include "model/document.h"
 #include "ops/transform.h"
@@ -74,7 +74,9 @@ inline Status dispatchCommand(int command, CommandContext& ctx) {
 }
 // False for commands that are in the menus but not built yet (they show disabled).
 bool commandAvailable(CommandId command);
-inline bool commandAvailable(int command) { return commandAvailable(static_cast<CommandId>(command)); }
+inline bool commandAvailable(int command) {
+    return commandAvailable(static_cast<CommandId>(command));
+}
 // The built-in main menu, built once.
 const MenuNode& mainMenu();
 

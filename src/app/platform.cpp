@@ -43,7 +43,7 @@ namespace {
 
 // Takes every byte and keeps none.
 class NullBuffer final : public std::streambuf {
-protected:
+  protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
@@ -71,7 +71,8 @@ void MemorySettings::setString(std::string_view section, std::string_view key,
     values_[{std::string(section), std::string(key)}] = std::string(value);
 }
 
-std::optional<int64_t> MemorySettings::getInt(std::string_view section, std::string_view key) const {
+std::optional<int64_t> MemorySettings::getInt(std::string_view section,
+                                              std::string_view key) const {
     auto text = getString(section, key);
     if (!text || text->empty()) return std::nullopt;
     int64_t v = 0;

@@ -41,7 +41,8 @@ struct DialogRequest {
     // Dialogs whose values can also be set by dragging in a view offer the view operation that
     // does it: the desktop keeps the dialog open beside the views, installs the operation
     // while it is open and shows the values again whenever `changed` is called.
-    std::function<std::unique_ptr<Operation>(Interaction&, std::function<void()> changed)> dragInput;
+    std::function<std::unique_ptr<Operation>(Interaction&, std::function<void()> changed)>
+        dragInput;
 
     const DialogControl* find(std::string_view label) const;
     std::string labels() const;  // "a", "b", "c" for messages
@@ -52,13 +53,13 @@ enum class Gathered { Ok, Cancelled, Failed };
 // Fills a command's arguments: a modal dialog on the desktop, a script line headless. On
 // Failed, `error` says why (an unknown label, a value that is not a number, ...).
 class DialogSource {
-public:
+  public:
     virtual ~DialogSource() = default;
     virtual Gathered gather(DialogRequest& request, std::string& error) = 0;
 };
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // A message box with an OK button.
     virtual void message(std::string_view text) = 0;
@@ -72,7 +73,7 @@ struct ChosenFile {
 };
 
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     // A path chosen by the user, or nothing when cancelled. `filter` lists "Text|*.ext|" pairs.
     virtual std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) = 0;
@@ -97,7 +98,7 @@ struct PendingOutput {
 // replaces files at once; a script stages them and replaces them only when the whole script
 // succeeded.
 class FileStore {
-public:
+  public:
     virtual ~FileStore() = default;
     virtual Status writeAll(std::span<const PendingOutput> outputs) = 0;
     Status write(const std::filesystem::path& path, const StreamWriter& writer,
@@ -109,36 +110,38 @@ public:
 
 // Replaces files immediately.
 class DirectFileStore final : public FileStore {
-public:
+  public:
     Status writeAll(std::span<const PendingOutput> outputs) override;
 };
 
 // Keeps every output as a verified temporary file until commit() replaces them all; what is
 // not committed is removed.
 class StagingFileStore final : public FileStore {
-public:
+  public:
     Status writeAll(std::span<const PendingOutput> outputs) override;
     Status commit() { return staged_.commit(); }
     void discard() { staged_.discard(); }
 
-private:
+  private:
     FileTransaction staged_;
 };
 
 // Runs every writer into nothing: the outputs are made and checked, but no file is touched
 // (a script tried out, or fed arbitrary text).
 class DiscardingFileStore final : public FileStore {
-public:
+  public:
     Status writeAll(std::span<const PendingOutput> outputs) override;
 };
 
 // The per-user profile: values by section and key ("Config", "LanguageStrings"). The desktop
 // keeps them in its settings store; the batch tool and the tests keep them for the run only.
 class Settings {
-public:
+  public:
     virtual ~Settings() = default;
-    virtual std::optional<std::string> getString(std::string_view section, std::string_view key) const = 0;
-    virtual void setString(std::string_view section, std::string_view key, std::string_view value) = 0;
+    virtual std::optional<std::string> getString(std::string_view section,
+                                                 std::string_view key) const = 0;
+    virtual void setString(std::string_view section, std::string_view key,
+                           std::string_view value) = 0;
     // A stored value that is not a whole number reads as absent.
     virtual std::optional<int64_t> getInt(std::string_view section, std::string_view key) const = 0;
     virtual void setInt(std::string_view section, std::string_view key, int64_t value) = 0;
@@ -148,13 +151,14 @@ public:
 
 // Settings that last as long as the object: nothing is read from or written to disk.
 class MemorySettings final : public Settings {
-public:
-    std::optional<std::string> getString(std::string_view section, std::string_view key) const override;
+  public:
+    std::optional<std::string> getString(std::string_view section,
+                                         std::string_view key) const override;
     void setString(std::string_view section, std::string_view key, std::string_view value) override;
     std::optional<int64_t> getInt(std::string_view section, std::string_view key) const override;
     void setInt(std::string_view section, std::string_view key, int64_t value) override;
 
-private:
+  private:
     std::map<std::pair<std::string, std::string>, std::string, std::less<>> values_;
 };
 

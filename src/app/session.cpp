@@ -9,7 +9,7 @@ namespace {
 
 // The profile's values of one section of the settings.
 class SectionValues final : public ProfileValues {
-public:
+  public:
     SectionValues(const Settings& settings, std::string_view section)
         : read_(settings), section_(section) {}
     SectionValues(Settings& settings, std::string_view section)
@@ -21,7 +21,7 @@ public:
         if (write_) write_->setString(section_, key, value);
     }
 
-private:
+  private:
     const Settings& read_;
     Settings* write_ = nullptr;
     std::string_view section_;

@@ -36,8 +36,12 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-bool isHighSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // One code point from UTF-8 at `i`, advancing `i`; a malformed sequence (stray continuation,
 // overlong form, encoded surrogate, beyond U+10FFFF, cut short) yields U+FFFD for its first
@@ -45,7 +49,11 @@ bool isLowSurrogate(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 char32_t nextCodePoint(std::string_view s, size_t& i) {
     auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
     unsigned char b = byte(i);
-    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    int length = b < 0x80           ? 1
+                 : (b >> 5) == 0x6  ? 2
+                 : (b >> 4) == 0xE  ? 3
+                 : (b >> 3) == 0x1E ? 4
+                                    : 0;
     if (length == 1) {
         ++i;
         return b;
@@ -74,7 +82,7 @@ char32_t nextCodePoint(std::string_view s, size_t& i) {
 
 // Little-endian reader over a file image that reports the end instead of reading past it.
 class Reader {
-public:
+  public:
     explicit Reader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
     bool has(size_t n) const { return bytes_.size() - at_ >= n; }
     uint16_t u16() {
@@ -97,7 +105,7 @@ public:
         return units(count, out);
     }
 
-private:
+  private:
     std::span<const uint8_t> bytes_;
     size_t at_ = 0;
 };
@@ -133,8 +141,7 @@ bool needsText(const MenuEntry& e) {
 }
 
 bool iequalsAscii(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
                return lower(x) == lower(y);
            });
@@ -234,7 +241,8 @@ std::vector<LanguageChoice> languageChoices(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        if (name.size() < 4 || !iequalsAscii(std::string_view(name).substr(name.size() - 4), ".str"))
+        if (name.size() < 4 ||
+            !iequalsAscii(std::string_view(name).substr(name.size() - 4), ".str"))
             continue;
         if (iequalsAscii(name, kLanguageTemplateFile)) continue;
         names.push_back(std::move(name));

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file_io.h"
 #include "base/menu_entry.h"
 #include "base/ui_strings.h"
-#include "base/file_io.h"
 
 namespace orv {
 

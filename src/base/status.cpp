@@ -7,23 +7,37 @@ namespace orv {
 int defaultMessageId(StatusCode code) {
     switch (code) {
         case StatusCode::Ok:
-        case StatusCode::Cancelled: return 0;
-        case StatusCode::CannotOpen: return msg::kCannotOpen;
-        case StatusCode::InvalidFormat: return msg::kInvalidFormat;
-        case StatusCode::NoObjects: return msg::kInvalidInsert;
-        case StatusCode::CannotWrite: return msg::kCannotWrite;
-        case StatusCode::Damaged: return msg::kFileDamaged;
-        case StatusCode::NotEnoughMemory: return msg::kNotEnoughMemory;
-        case StatusCode::BadArgument: return msg::kBadArgument;
-        case StatusCode::NothingToDo: return msg::kNothingToDo;
-        case StatusCode::NotAvailable: return msg::kNotAvailable;
-        case StatusCode::Unknown: return msg::kUnknownName;
-        case StatusCode::TooLarge: return msg::kTooLarge;
+        case StatusCode::Cancelled:
+            return 0;
+        case StatusCode::CannotOpen:
+            return msg::kCannotOpen;
+        case StatusCode::InvalidFormat:
+            return msg::kInvalidFormat;
+        case StatusCode::NoObjects:
+            return msg::kInvalidInsert;
+        case StatusCode::CannotWrite:
+            return msg::kCannotWrite;
+        case StatusCode::Damaged:
+            return msg::kFileDamaged;
+        case StatusCode::NotEnoughMemory:
+            return msg::kNotEnoughMemory;
+        case StatusCode::BadArgument:
+            return msg::kBadArgument;
+        case StatusCode::NothingToDo:
+            return msg::kNothingToDo;
+        case StatusCode::NotAvailable:
+            return msg::kNotAvailable;
+        case StatusCode::Unknown:
+            return msg::kUnknownName;
+        case StatusCode::TooLarge:
+            return msg::kTooLarge;
     }
     return 0;
 }
 
-int Status::messageId() const { return messageId_ != 0 ? messageId_ : defaultMessageId(code_); }
+int Status::messageId() const {
+    return messageId_ != 0 ? messageId_ : defaultMessageId(code_);
+}
 
 std::string formatMessage(std::string_view text, const std::vector<std::string>& details) {
     std::string out;
@@ -43,7 +57,9 @@ std::string formatMessage(std::string_view text, const std::vector<std::string>&
     return out;
 }
 
-std::string Status::message() const { return formatMessage(uiText(messageId()), details_); }
+std::string Status::message() const {
+    return formatMessage(uiText(messageId()), details_);
+}
 
 std::string Status::message(const StringTable& table) const {
     std::string_view text = table.text(messageId());
@@ -53,24 +69,36 @@ std::string Status::message(const StringTable& table) const {
 
 int messageId(FileStatus status) {
     switch (status) {
-        case FileStatus::Ok: return 0;
-        case FileStatus::CannotOpen: return msg::kCannotOpen;
-        case FileStatus::InvalidFormat: return msg::kInvalidFormat;
-        case FileStatus::NoObjects: return msg::kInvalidInsert;
-        case FileStatus::CannotWrite: return msg::kCannotWrite;
-        case FileStatus::Damaged: return msg::kFileDamaged;
+        case FileStatus::Ok:
+            return 0;
+        case FileStatus::CannotOpen:
+            return msg::kCannotOpen;
+        case FileStatus::InvalidFormat:
+            return msg::kInvalidFormat;
+        case FileStatus::NoObjects:
+            return msg::kInvalidInsert;
+        case FileStatus::CannotWrite:
+            return msg::kCannotWrite;
+        case FileStatus::Damaged:
+            return msg::kFileDamaged;
     }
     return 0;
 }
 
 Status toStatus(FileStatus status) {
     switch (status) {
-        case FileStatus::Ok: return {};
-        case FileStatus::CannotOpen: return Status(StatusCode::CannotOpen);
-        case FileStatus::InvalidFormat: return Status(StatusCode::InvalidFormat);
-        case FileStatus::NoObjects: return Status(StatusCode::NoObjects);
-        case FileStatus::CannotWrite: return Status(StatusCode::CannotWrite);
-        case FileStatus::Damaged: return Status(StatusCode::Damaged);
+        case FileStatus::Ok:
+            return {};
+        case FileStatus::CannotOpen:
+            return Status(StatusCode::CannotOpen);
+        case FileStatus::InvalidFormat:
+            return Status(StatusCode::InvalidFormat);
+        case FileStatus::NoObjects:
+            return Status(StatusCode::NoObjects);
+        case FileStatus::CannotWrite:
+            return Status(StatusCode::CannotWrite);
+        case FileStatus::Damaged:
+            return Status(StatusCode::Damaged);
     }
     return Status(StatusCode::Unknown);
 }

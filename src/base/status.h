@@ -34,7 +34,7 @@ enum class StatusCode : uint8_t {
 };
 
 class [[nodiscard]] Status {
-public:
+  public:
     Status() = default;  // Ok
     explicit Status(StatusCode code, int messageId = 0, std::vector<std::string> details = {})
         : code_(code), messageId_(messageId), details_(std::move(details)) {}
@@ -66,7 +66,7 @@ public:
     }
     friend bool operator==(const Status& a, StatusCode c) { return a.code_ == c; }
 
-private:
+  private:
     StatusCode code_ = StatusCode::Ok;
     int messageId_ = 0;
     std::vector<std::string> details_;
@@ -80,8 +80,8 @@ std::string formatMessage(std::string_view text, const std::vector<std::string>&
 // A value or the reason there is none.
 template <class T>
 class [[nodiscard]] Result {
-public:
-    Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit by design
+  public:
+    Result(T value) : value_(std::move(value)) {}          // NOLINT: implicit by design
     Result(Status status) : status_(std::move(status)) {}  // NOLINT
     bool ok() const { return value_.has_value(); }
     const Status& status() const { return status_; }
@@ -92,7 +92,7 @@ public:
     T& operator*() { return *value_; }
     const T& operator*() const { return *value_; }
 
-private:
+  private:
     std::optional<T> value_;
     Status status_;
 };

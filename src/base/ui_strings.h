@@ -102,7 +102,7 @@ std::string_view uiText(int id);
 // The texts looked up by number at run time, in one language. A value: the application owns
 // one and hands it to whoever shows text; documents and tests each may hold their own.
 class StringTable {
-public:
+  public:
     static constexpr size_t kCapacity = 1000;
 
     // The built-in texts.
@@ -131,7 +131,7 @@ public:
         return a.pairs_ == b.pairs_;
     }
 
-private:
+  private:
     struct EmptyTag {};
     explicit StringTable(EmptyTag) {}
 

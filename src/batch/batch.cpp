@@ -186,8 +186,8 @@ int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outP
     return 0;
 }
 
-int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs& weight,
-                bool json, int threads) {
+int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs& weight, bool json,
+                int threads) {
     Document doc(gemLibrary(inv.env));
     if (!openForBatch(doc, file, inv.err)) return 1;
     EstimateOptions options;
@@ -394,7 +394,8 @@ const std::vector<BatchCommand>& batchCommands() {
              threadsOption(app, *threads);
              return [&inv, files, json, weight, threads]() {
                  if (files->names.size() != 1) {
-                     inv.err << "usage: orivanta-batch estimate IN [--gravity G] [--json] [--threads N]\n";
+                     inv.err << "usage: orivanta-batch estimate IN [--gravity G] [--json] "
+                                "[--threads N]\n";
                      return 2;
                  }
                  return cmdEstimate(inv, files->names[0], *weight, *json, *threads);

@@ -8,7 +8,6 @@
 #include "app/dispatch.h"
 #include "app/file_commands.h"
 #include "base/file_io.h"
-#include "output/formats.h"
 #include "base/ui_strings.h"
 #include "model/design_file.h"
 #include "model/object_commands.h"
@@ -16,6 +15,7 @@
 #include "ops/boolean_ops.h"
 #include "ops/curve_operation.h"
 #include "ops/operation.h"
+#include "output/formats.h"
 
 namespace orv {
 
@@ -70,7 +70,7 @@ namespace {
 
 // Dialog answers given on the current line, used when the command opens its dialog.
 class ScriptDialogs final : public DialogSource {
-public:
+  public:
     std::vector<std::pair<std::string, std::string>> values;
     bool opened = false;
 
@@ -93,17 +93,17 @@ public:
 };
 
 class ScriptMessages final : public MessageSink {
-public:
+  public:
     explicit ScriptMessages(std::ostream& err) : err_(err) {}
     std::string where;
     void message(std::string_view text) override { err_ << where << ": " << text << "\n"; }
 
-private:
+  private:
     std::ostream& err_;
 };
 
 class ScriptChooser final : public FileChooser {
-public:
+  public:
     std::optional<fs::path> next;
     std::optional<fs::path> choose(FileRole, std::string_view) override {
         auto p = next;
@@ -114,8 +114,7 @@ public:
 
 const std::map<std::string, int>& viewNames() {
     static const std::map<std::string, int> names = {
-        {"3d", 0},   {"front", 1}, {"right", 2}, {"top", 3},
-        {"back", 4}, {"left", 5},  {"bottom", 6},
+        {"3d", 0}, {"front", 1}, {"right", 2}, {"top", 3}, {"back", 4}, {"left", 5}, {"bottom", 6},
     };
     return names;
 }
@@ -159,7 +158,9 @@ struct Runner {
     std::map<std::string, std::unique_ptr<HeadlessView>> mouseViews;
 
     Runner(Document& d, fs::path b, std::ostream& err, bool writeFiles)
-        : doc(d), base(std::move(b)), messages(err),
+        : doc(d),
+          base(std::move(b)),
+          messages(err),
           files(writeFiles ? static_cast<FileStore&>(staged) : discarded) {
         platform.lookup = [](int id) { return std::string(uiText(id)); };
     }
@@ -167,7 +168,8 @@ struct Runner {
     // The view named by a mouse line ("front 800x600"), made on first use; without a name,
     // the direction of the last `view` line at 800 x 600.
     HeadlessView& mouseView(int direction, int width, int height) {
-        std::string key = std::to_string(direction) + ":" + std::to_string(width) + "x" + std::to_string(height);
+        std::string key =
+            std::to_string(direction) + ":" + std::to_string(width) + "x" + std::to_string(height);
         auto& v = mouseViews[key];
         if (!v) {
             v = std::make_unique<HeadlessView>(&doc, direction, width, height);
@@ -192,17 +194,18 @@ struct Runner {
         };
         if (w.size() != 4 && w.size() != 7) return usage();
         PointerEvent e;
-        e.kind = verb == "press" ? PointerEvent::Down
+        e.kind = verb == "press"     ? PointerEvent::Down
                  : verb == "release" ? PointerEvent::Up
-                 : verb == "double" ? PointerEvent::DoubleClick
-                                    : PointerEvent::Move;
+                 : verb == "double"  ? PointerEvent::DoubleClick
+                                     : PointerEvent::Move;
         std::string button = lower(w[1].text);
         for (auto [prefix, flag] : {std::pair{"shift+", &e.shift}, std::pair{"ctrl+", &e.ctrl}})
             while (button.rfind(prefix, 0) == 0) {
                 *flag = true;
                 button = button.substr(std::string(prefix).size());
             }
-        if (button != "left" && button != "right") return "unknown button \"" + w[1].text + "\" (left, right)";
+        if (button != "left" && button != "right")
+            return "unknown button \"" + w[1].text + "\" (left, right)";
         e.button = button == "right" ? 1 : 0;
         auto x = parseInteger(w[2].text), y = parseInteger(w[3].text);
         if (!x || !y) return "the pointer position must be whole pixels";
@@ -216,8 +219,10 @@ struct Runner {
             direction = it->second;
             std::string size = lower(w[6].text);
             size_t cross = size.find('x');
-            auto wd = cross == std::string::npos ? std::nullopt : parseInteger(size.substr(0, cross));
-            auto ht = cross == std::string::npos ? std::nullopt : parseInteger(size.substr(cross + 1));
+            auto wd =
+                cross == std::string::npos ? std::nullopt : parseInteger(size.substr(0, cross));
+            auto ht =
+                cross == std::string::npos ? std::nullopt : parseInteger(size.substr(cross + 1));
             if (!wd || !ht || *wd < 16 || *ht < 16 || *wd > 10000 || *ht > 10000)
                 return "view size must be WIDTHxHEIGHT in pixels (16 to 10000)";
             width = *wd;
@@ -240,7 +245,8 @@ struct Runner {
                         std::optional<fs::path> path = {}) {
         // Commands that go on with the mouse need a view to pick in.
         const auto cid = static_cast<CommandId>(id);
-        if ((cid == CommandId::Subtract || isCurveOperationCommand(cid)) && !interaction.currentView())
+        if ((cid == CommandId::Subtract || isCurveOperationCommand(cid)) &&
+            !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);
         dialogs.opened = false;
@@ -278,7 +284,8 @@ struct Runner {
         if (found.empty()) return "no command named \"" + t + "\"";
         std::string options;
         for (int c : found)
-            options += (options.empty() ? "" : ", ") + menuPath(mainMenu(), c) + " (" + std::to_string(c) + ")";
+            options += (options.empty() ? "" : ", ") + menuPath(mainMenu(), c) + " (" +
+                       std::to_string(c) + ")";
         return "\"" + t + "\" is ambiguous: " + options;
     }
 
@@ -287,7 +294,8 @@ struct Runner {
         auto args = [&](size_t lo, size_t hi) -> std::string {
             if (w.size() - 1 < lo || w.size() - 1 > hi)
                 return "\"" + verb + "\" takes " +
-                       (lo == hi ? std::to_string(lo) : std::to_string(lo) + " to " + std::to_string(hi)) +
+                       (lo == hi ? std::to_string(lo)
+                                 : std::to_string(lo) + " to " + std::to_string(hi)) +
                        " argument" + (hi == 1 ? "" : "s");
             return {};
         };
@@ -295,7 +303,8 @@ struct Runner {
             if (auto e = args(1, 1); !e.empty()) return e;
             auto it = viewNames().find(lower(w[1].text));
             if (it == viewNames().end())
-                return "unknown view \"" + w[1].text + "\" (front, right, top, back, left, bottom, 3d)";
+                return "unknown view \"" + w[1].text +
+                       "\" (front, right, top, back, left, bottom, 3d)";
             view = directionRotation(it->second);
             viewDirection = it->second;
             return {};
@@ -332,7 +341,8 @@ struct Runner {
             }
             auto it = pickNames().find(what);
             if (it == pickNames().end())
-                return "unknown pick \"" + w[1].text + "\" (all, curve, surface, boolean, block, jewel, facet, tline, none)";
+                return "unknown pick \"" + w[1].text +
+                       "\" (all, curve, surface, boolean, block, jewel, facet, tline, none)";
             pickAll(doc, it->second);
             return {};
         }
@@ -358,7 +368,8 @@ struct Runner {
             }
             return command(it->second, {}, path);
         }
-        if (verb == "press" || verb == "move" || verb == "release" || verb == "double") return mouse(w);
+        if (verb == "press" || verb == "move" || verb == "release" || verb == "double")
+            return mouse(w);
         return "unknown action \"" + w[0].text + "\"";
     }
 };
@@ -370,8 +381,8 @@ struct Runner {
 constexpr uint64_t kScriptSizeLimit = uint64_t{16} << 20;
 constexpr size_t kScriptLineLimit = 64 * 1024;
 
-int runScript(const fs::path& script, const ScriptOptions& options, Document& doc, std::ostream& out,
-              std::ostream& err) {
+int runScript(const fs::path& script, const ScriptOptions& options, Document& doc,
+              std::ostream& out, std::ostream& err) {
     auto bytes = readFile(script, kScriptSizeLimit);
     if (!bytes.ok()) {
         err << script.string() << ": " << bytes.status().message() << "\n";

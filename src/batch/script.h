@@ -30,9 +30,9 @@ int runScript(std::string_view script, const std::string& name, const std::files
 // Splits a script line into words: double quotes group spaces, and a word of the form
 // label=value may quote either side ("No. of CV's"=8). A '#' outside quotes ends the line.
 struct ScriptWord {
-    std::string text;     // quotes removed
-    std::string label;    // for label=value words: the label, quotes removed
-    std::string value;    // and the value
+    std::string text;   // quotes removed
+    std::string label;  // for label=value words: the label, quotes removed
+    std::string value;  // and the value
     bool assignment = false;
 };
 bool splitScriptLine(const std::string& line, std::vector<ScriptWord>& words, std::string& error);

@@ -104,7 +104,6 @@ CurveResult makeHelix(Document& doc, const ViewAxes& axes, const HelixArgs& args
 
 // ---- Sketch ----
 
-
 // Trail points beyond this many are ignored; a sketch keeps at most kMaxSketchCvs of them.
 inline constexpr int kMaxSketchTrail = 10000;
 inline constexpr int kMaxSketchCvs = 256;

@@ -16,7 +16,7 @@ namespace orv::gui {
 // operations it owns, the background image, the slice viewer's overlay, the profile store).
 // One per application, handed to every window.
 class AppContext : public Session {
-public:
+  public:
     explicit AppContext(std::filesystem::path directory) : Session(std::move(directory)) {}
 
     // The running operations of the program (owned by the main window) and what the main

@@ -1,14 +1,14 @@
 #include "gui/document_window.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <algorithm>
 
+#include "base/ui_strings.h"
 #include "gui/app_context.h"
 #include "gui/view_widget.h"
-#include "base/ui_strings.h"
 #include "model/design_file.h"
 #include "view/layouts.h"
 
@@ -95,8 +95,9 @@ void DocumentWindow::redrawAll() {
 }
 
 QString DocumentWindow::title() const {
-    QString name = doc_->path.empty() ? QStringLiteral("Untitled")
-                                      : QFileInfo(QString::fromStdString(doc_->path.string())).fileName();
+    QString name = doc_->path.empty()
+                       ? QStringLiteral("Untitled")
+                       : QFileInfo(QString::fromStdString(doc_->path.string())).fileName();
     return name + (doc_->modified ? "*" : "");
 }
 

@@ -16,7 +16,7 @@ class AppContext;
 // or four, by layout).
 class DocumentWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     DocumentWindow(AppContext& app, std::shared_ptr<Document> doc, QWidget* parent = nullptr);
     ~DocumentWindow() override;
 
@@ -43,13 +43,13 @@ public:
     // set by the main window.
     std::function<bool()> save;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void documentChanged();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     AppContext& app_;
     std::shared_ptr<Document> doc_;
     std::vector<ViewWidget*> views_;

@@ -22,7 +22,8 @@ namespace {
 enum Column { kCurrent, kName, kColour, kVisible, kPickable, kColumns };
 }
 
-LayersDialog::LayersDialog(const LayerTable& table, QWidget* parent) : QDialog(parent), edited_(table) {
+LayersDialog::LayersDialog(const LayerTable& table, QWidget* parent)
+    : QDialog(parent), edited_(table) {
     setWindowTitle("Layers");
     auto* layout = new QVBoxLayout(this);
     table_ = new QTableWidget(kLayerCount, kColumns, this);
@@ -50,14 +51,16 @@ LayersDialog::LayersDialog(const LayerTable& table, QWidget* parent) : QDialog(p
             QMessageBox::warning(this, "Layers", QString::fromUtf8(uiText(messageId(s)).data()));
     };
     connect(load, &QPushButton::clicked, this, [this, report] {
-        QString f = QFileDialog::getOpenFileName(this, "Load Layers", {}, qtFilter(kLayerFileFilter));
+        QString f =
+            QFileDialog::getOpenFileName(this, "Load Layers", {}, qtFilter(kLayerFileFilter));
         if (f.isEmpty()) return;
         readBack();
         report(loadLayerFile(f.toStdString(), edited_));
         fill();
     });
     connect(save, &QPushButton::clicked, this, [this, report] {
-        QString f = QFileDialog::getSaveFileName(this, "Save Layers", {}, qtFilter(kLayerFileFilter));
+        QString f =
+            QFileDialog::getSaveFileName(this, "Save Layers", {}, qtFilter(kLayerFileFilter));
         if (f.isEmpty()) return;
         if (!f.contains('.')) f += ".lyr";
         readBack();
@@ -67,7 +70,9 @@ LayersDialog::LayersDialog(const LayerTable& table, QWidget* parent) : QDialog(p
     resize(560, 640);
 }
 
-bool LayersDialog::changePicked() const { return changePicked_->isChecked(); }
+bool LayersDialog::changePicked() const {
+    return changePicked_->isChecked();
+}
 
 void LayersDialog::fill() {
     for (int i = 0; i < kLayerCount; ++i) {
@@ -78,7 +83,8 @@ void LayersDialog::fill() {
         connect(current, &QRadioButton::toggled, this, [this, i](bool on) {
             if (!on) return;
             for (int k = 0; k < kLayerCount; ++k)
-                if (k != i) qobject_cast<QRadioButton*>(table_->cellWidget(k, kCurrent))->setChecked(false);
+                if (k != i)
+                    qobject_cast<QRadioButton*>(table_->cellWidget(k, kCurrent))->setChecked(false);
             readBack();
             edited_.setCurrent(i);
             fill();

@@ -12,12 +12,12 @@ namespace orv::gui {
 // switches, the current layer), loads and saves layer files; the caller applies the copy.
 class LayersDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     LayersDialog(const LayerTable& table, QWidget* parent = nullptr);
     const LayerTable& edited() const { return edited_; }
     bool changePicked() const;
 
-private:
+  private:
     void fill();
     void readBack();
 

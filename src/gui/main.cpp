@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationName("Orivanta");
-    orv::gui::AppContext app(std::filesystem::path(QApplication::applicationDirPath().toStdString()));
+    orv::gui::AppContext app(
+        std::filesystem::path(QApplication::applicationDirPath().toStdString()));
     app.loadSettings();
     orv::gui::MainWindow window(app);
     window.show();

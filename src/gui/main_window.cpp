@@ -4,8 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -13,8 +13,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
@@ -25,12 +25,12 @@
 #include "gui/document_window.h"
 #include "gui/icons.h"
 #include "gui/layers_dialog.h"
+#include "gui/progress_window.h"
 #include "gui/qt_platform.h"
 #include "gui/slice_window.h"
-#include "gui/progress_window.h"
 #include "gui/view_widget.h"
-#include "view/layouts.h"
 #include "model/design_file.h"
+#include "view/layouts.h"
 
 namespace orv::gui {
 
@@ -117,9 +117,13 @@ void MainWindow::showStatus(std::string_view text) {
     statusBar()->showMessage(QString::fromUtf8(text.data(), int(text.size())));
 }
 
-void MainWindow::message(std::string_view text) { messages_->message(text); }
+void MainWindow::message(std::string_view text) {
+    messages_->message(text);
+}
 
-std::string MainWindow::text(int id) { return std::string(app_.strings.text(id)); }
+std::string MainWindow::text(int id) {
+    return std::string(app_.strings.text(id));
+}
 
 std::vector<OperationView*> MainWindow::viewsOf(Document& doc) {
     std::vector<OperationView*> out;
@@ -143,8 +147,12 @@ void MainWindow::buildMenus() {
 void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
     for (const MenuNode& child : node.children) {
         switch (child.kind) {
-            case MenuNode::Kind::Separator: into->addSeparator(); break;
-            case MenuNode::Kind::Popup: addMenu(into->addMenu(QString::fromStdString(child.text)), child); break;
+            case MenuNode::Kind::Separator:
+                into->addSeparator();
+                break;
+            case MenuNode::Kind::Popup:
+                addMenu(into->addMenu(QString::fromStdString(child.text)), child);
+                break;
             case MenuNode::Kind::Item: {
                 if (child.command == toInt(CommandId::RecentFiles)) {
                     recentMenu_ = into->addMenu("Recent &Files");
@@ -168,7 +176,8 @@ void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
                 std::string_view status = app_.strings.statusText(id);
                 std::string_view tip = app_.strings.toolTip(id);
                 std::string fallback = stripMnemonic(child.text);
-                a->setStatusTip(QString::fromStdString(status.empty() ? fallback : std::string(status)));
+                a->setStatusTip(
+                    QString::fromStdString(status.empty() ? fallback : std::string(status)));
                 a->setToolTip(QString::fromStdString(tip.empty() ? fallback : std::string(tip)));
                 into->addAction(a);
                 break;
@@ -228,7 +237,8 @@ DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     connect(w, &DocumentWindow::documentChanged, this, [this, w] {
         for (QMdiSubWindow* s : mdi_->subWindowList())
-            if (auto* d = qobject_cast<DocumentWindow*>(s->widget()); d && &d->document() == &w->document()) {
+            if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
+                d && &d->document() == &w->document()) {
                 d->setWindowTitle(d->title());
                 if (d != w)
                     for (ViewWidget* v : d->views()) v->update();
@@ -257,8 +267,8 @@ bool MainWindow::openFile(const std::filesystem::path& path) {
 
 Status MainWindow::openDesignWindow() {
     DocumentWindow* w = activeDocument();
-    const bool fresh =
-        !w || w->document().modified || !w->document().objects().empty() || !w->document().path.empty();
+    const bool fresh = !w || w->document().modified || !w->document().objects().empty() ||
+                       !w->document().path.empty();
     if (fresh) w = newDocument();
     // The core's own Open reads the file; this window's row only chose where it goes.
     Status r = dispatchIn(w, CommandId::Open, coreCommands());
@@ -300,7 +310,8 @@ void MainWindow::updateRecentFiles(const std::filesystem::path& opened) {
     recentMenu_->clear();
     for (int i = 0; i < files.size(); ++i) {
         QString f = files[i];
-        QAction* a = recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(f).fileName()));
+        QAction* a = recentMenu_->addAction(
+            QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(QFileInfo(f).fileName()));
         a->setStatusTip(f);
         connect(a, &QAction::triggered, this, [this, f] { openFile(f.toStdString()); });
     }
@@ -339,7 +350,10 @@ Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const Comman
         return Status::failed(StatusCode::NothingToDo, msg::kNoDesignOpen);
     Document& doc = w ? w->document() : noDesign_;
     doc.currentLayer = app_.layers.current();
-    CommandContext ctx{doc, view ? view->camera().axes() : ViewAxes{}, *dialogs_, *messages_, *chooser_, store_, app_.memory};
+    CommandContext ctx{doc,        view ? view->camera().axes() : ViewAxes{},
+                       *dialogs_,  *messages_,
+                       *chooser_,  store_,
+                       app_.memory};
     ctx.exportOptions.layerOn = app_.layers.visibleLayers();
     ctx.interaction = interaction_.get();
     ctx.commands = &rows;
@@ -369,7 +383,9 @@ Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const Comman
     return r;
 }
 
-void MainWindow::runCommand(int command) { runCommand(static_cast<CommandId>(command)); }
+void MainWindow::runCommand(int command) {
+    runCommand(static_cast<CommandId>(command));
+}
 
 void MainWindow::runCommand(CommandId command) {
     // Hotkeys still fire while a dialog waits beside the views; its command comes first.
@@ -386,10 +402,12 @@ void MainWindow::runCommand(CommandId command) {
     }
     Status r = dispatchToActive(command);
     if (r.ok()) {
-        if (command == CommandId::Insert || command == CommandId::Save || command == CommandId::SaveAs)
+        if (command == CommandId::Insert || command == CommandId::Save ||
+            command == CommandId::SaveAs)
             if (DocumentWindow* w = activeDocument()) updateRecentFiles(w->document().path);
         if (row && row->scope == CommandScope::Document)
-            statusBar()->showMessage(QString::fromStdString(menuPath(mainMenu(), toInt(command))), 3000);
+            statusBar()->showMessage(QString::fromStdString(menuPath(mainMenu(), toInt(command))),
+                                     3000);
     } else if (!r.isCancelled()) {
         QMessageBox::information(this, "Orivanta", QString::fromStdString(r.message(app_.strings)));
     }
@@ -415,7 +433,8 @@ void MainWindow::registerWindowCommands() {
     commands_.setHandler(C::Open, [this](CommandContext&) { return openDesignWindow(); });
     set(C::Exit, [this] { close(); });
     set(C::About, [this] {
-        QMessageBox::about(this, "About Orivanta", "Orivanta\nA 3D modeller for jewellery designers.");
+        QMessageBox::about(this, "About Orivanta",
+                           "Orivanta\nA 3D modeller for jewellery designers.");
     });
     set(C::Language, [this] { chooseLanguage(); });
     set(C::ObjectLayers, [this] { editLayers(); });
@@ -455,14 +474,15 @@ void MainWindow::registerWindowCommands() {
     });
     set(C::Background, [this, redrawEverything] {
         // Background image: choose one (or none) for the wire-frame views.
-        QString f = QFileDialog::getOpenFileName(this, "Background Image", {},
-                                                 "Images (*.bmp *.jpg *.jpeg *.png);;All Files (*)");
+        QString f = QFileDialog::getOpenFileName(
+            this, "Background Image", {}, "Images (*.bmp *.jpg *.jpeg *.png);;All Files (*)");
         if (f.isEmpty()) {
             app_.showBackground = false;
         } else {
             QImage image(f);
             if (image.isNull()) {
-                QMessageBox::warning(this, "Background Image", QString::fromUtf8(uiText(msg::kCannotOpen).data()));
+                QMessageBox::warning(this, "Background Image",
+                                     QString::fromUtf8(uiText(msg::kCannotOpen).data()));
                 return;
             }
             app_.backgroundImage = image;
@@ -472,8 +492,8 @@ void MainWindow::registerWindowCommands() {
     });
     set(C::Calibrate, [this] {
         bool ok = false;
-        double z = QInputDialog::getDouble(this, "Calibrate", "Zoom of 1 : 1", app_.camera.calibrationZoom,
-                                           0.0001, 1000.0, 4, &ok);
+        double z = QInputDialog::getDouble(this, "Calibrate", "Zoom of 1 : 1",
+                                           app_.camera.calibrationZoom, 0.0001, 1000.0, 4, &ok);
         if (ok) app_.camera.calibrationZoom = static_cast<float>(z);
     });
     for (C id : {C::FourViewsFront, C::FourViewsBack, C::FrontAndRight, C::FrontAndTop})
@@ -514,11 +534,13 @@ void MainWindow::chooseLanguage() {
         QStringList names;
         for (const auto& c : choices) names << QString::fromStdString(c.languageName);
         bool ok = false;
-        QString chosen = QInputDialog::getItem(this, "Choose Language", "Language", names, 0, false, &ok);
+        QString chosen =
+            QInputDialog::getItem(this, "Choose Language", "Language", names, 0, false, &ok);
         if (!ok) return;
         const LanguageChoice& c = choices[static_cast<size_t>(names.indexOf(chosen))];
         if (FileStatus s = app_.useLanguage(c.fileName); s != FileStatus::Ok) {
-            QMessageBox::warning(this, "Choose Language", QString::fromUtf8(uiText(messageId(s)).data()));
+            QMessageBox::warning(this, "Choose Language",
+                                 QString::fromUtf8(uiText(messageId(s)).data()));
             return;
         }
     }
@@ -533,7 +555,8 @@ void MainWindow::retitleToolbars() {
     for (const ToolbarLayout& layout : toolbarLayouts()) {
         if (QToolBar* t = findChild<QToolBar*>(toolbarName(layout))) {
             std::string_view title = app_.strings.text(layout.titleId);
-            if (!title.empty()) t->setWindowTitle(QString::fromUtf8(title.data(), int(title.size())));
+            if (!title.empty())
+                t->setWindowTitle(QString::fromUtf8(title.data(), int(title.size())));
         }
     }
 }
@@ -544,9 +567,11 @@ void MainWindow::editLayers() {
     DocumentWindow* active = activeDocument();
     std::vector<Document*> others;
     for (QMdiSubWindow* s : mdi_->subWindowList())
-        if (auto* d = qobject_cast<DocumentWindow*>(s->widget()); d && d != active) others.push_back(&d->document());
+        if (auto* d = qobject_cast<DocumentWindow*>(s->widget()); d && d != active)
+            others.push_back(&d->document());
     if (active) {
-        applyLayerDialog(app_.layers, dialog.edited(), dialog.changePicked(), active->document(), others);
+        applyLayerDialog(app_.layers, dialog.edited(), dialog.changePicked(), active->document(),
+                         others);
     } else {
         app_.layers = dialog.edited();
         app_.layers.normalise();

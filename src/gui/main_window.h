@@ -1,6 +1,6 @@
 #pragma once
-#include <QMainWindow>
 #include <QElapsedTimer>
+#include <QMainWindow>
 #include <QMap>
 #include <filesystem>
 
@@ -25,7 +25,7 @@ class SliceWindow;
 
 class MainWindow : public QMainWindow, public InteractionPlatform {
     Q_OBJECT
-public:
+  public:
     explicit MainWindow(AppContext& app);
     ~MainWindow() override;
 
@@ -45,12 +45,12 @@ public:
     std::string text(int id) override;
     std::vector<OperationView*> viewsOf(Document& doc) override;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
 
-private:
+  private:
     void showSlices();
     void buildMenus();
     void addMenu(QMenu* into, const MenuNode& node);

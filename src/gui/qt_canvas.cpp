@@ -11,7 +11,9 @@ void QtCanvas::setPen(uint32_t colour) {
     p_.setPen(pen);
 }
 
-void QtCanvas::moveTo(int x, int y) { at_ = QPoint(x, y); }
+void QtCanvas::moveTo(int x, int y) {
+    at_ = QPoint(x, y);
+}
 
 void QtCanvas::lineTo(int x, int y) {
     QPoint to(x, y);

@@ -8,11 +8,13 @@
 namespace orv::gui {
 
 // Packed red + 256 green + 65536 blue -> QColor.
-inline QColor qtColour(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+inline QColor qtColour(uint32_t c) {
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 // The line layer's canvas on a QPainter (a back-buffer image or the view itself).
 class QtCanvas final : public LineCanvas {
-public:
+  public:
     explicit QtCanvas(QPainter& painter) : p_(painter) {}
     void setPen(uint32_t colour) override;
     void moveTo(int x, int y) override;
@@ -20,7 +22,7 @@ public:
     void fillRect(int left, int top, int right, int bottom, uint32_t colour) override;
     void polyline(const PixelPoint* points, size_t n) override;
 
-private:
+  private:
     QPainter& p_;
     QPoint at_;
     std::vector<QPoint> run_;
@@ -29,7 +31,7 @@ private:
 // Fast shading with fixed-function OpenGL 1.1: vertex and normal arrays, one light from the
 // viewer. Needs a current compatibility-profile context.
 class GlShadedSink final : public ShadedSceneSink {
-public:
+  public:
     void drawShaded(const ShadedScene& scene) override;
     // Called around the GL calls when a QPainter shares the surface.
     std::function<void()> beginNative, endNative;

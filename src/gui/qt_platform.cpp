@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QEventLoop>
 #include <QVBoxLayout>
 
 #include "ops/dialog_drag.h"
@@ -32,7 +32,8 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
             // An editable drop-down: its line edit takes the text like any other control.
             auto* combo = new QComboBox;
             combo->setEditable(true);
-            for (const std::string& choice : c.choices) combo->addItem(QString::fromStdString(choice));
+            for (const std::string& choice : c.choices)
+                combo->addItem(QString::fromStdString(choice));
             combo->setEditText(QString::fromStdString(c.get()));
             combo->setObjectName(label + " list");
             edit = combo->lineEdit();
@@ -65,12 +66,14 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
         }
         dialog.accept();
     });
-    if (!request.dragInput || !interaction) return dialog.exec() == QDialog::Accepted ? Gathered::Ok : Gathered::Cancelled;
+    if (!request.dragInput || !interaction)
+        return dialog.exec() == QDialog::Accepted ? Gathered::Ok : Gathered::Cancelled;
 
     // Beside the views: a drag in a view sets the values while the dialog is open. The rest of
     // the window waits (modelessState), so no other command runs in the middle of this one.
     auto refresh = [&] {
-        for (size_t i = 0; i < edits.size(); ++i) edits[i]->setText(QString::fromStdString(request.controls[i].get()));
+        for (size_t i = 0; i < edits.size(); ++i)
+            edits[i]->setText(QString::fromStdString(request.controls[i].get()));
     };
     std::unique_ptr<Operation> drag = request.dragInput(*interaction, refresh);
     auto* dialogDrag = dynamic_cast<DialogDragOperation*>(drag.get());
@@ -87,11 +90,13 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
 }
 
 void QtMessageSink::message(std::string_view text) {
-    QMessageBox::information(parent_, QStringLiteral("Orivanta"), QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    QMessageBox::information(parent_, QStringLiteral("Orivanta"),
+                             QString::fromUtf8(text.data(), static_cast<int>(text.size())));
 }
 
 QString qtFilter(std::string_view filter) {
-    QStringList parts = QString::fromUtf8(filter.data(), static_cast<int>(filter.size())).split('|', Qt::SkipEmptyParts);
+    QStringList parts = QString::fromUtf8(filter.data(), static_cast<int>(filter.size()))
+                            .split('|', Qt::SkipEmptyParts);
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString text = parts[i];
@@ -110,10 +115,18 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
     QString name;
     QString f = qtFilter(filter);
     switch (role) {
-        case FileRole::Open: name = QFileDialog::getOpenFileName(parent_, "Open", {}, f); break;
-        case FileRole::Insert: name = QFileDialog::getOpenFileName(parent_, "Insert", {}, f); break;
-        case FileRole::SaveAs: name = QFileDialog::getSaveFileName(parent_, "Save As", {}, f); break;
-        case FileRole::Export: name = QFileDialog::getSaveFileName(parent_, "Export", {}, f); break;
+        case FileRole::Open:
+            name = QFileDialog::getOpenFileName(parent_, "Open", {}, f);
+            break;
+        case FileRole::Insert:
+            name = QFileDialog::getOpenFileName(parent_, "Insert", {}, f);
+            break;
+        case FileRole::SaveAs:
+            name = QFileDialog::getSaveFileName(parent_, "Save As", {}, f);
+            break;
+        case FileRole::Export:
+            name = QFileDialog::getSaveFileName(parent_, "Export", {}, f);
+            break;
     }
     if (name.isEmpty()) return std::nullopt;
     std::filesystem::path path(name.toStdString());
@@ -121,9 +134,11 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
     // dialogs of other desktops add it themselves.
     if (role == FileRole::SaveAs && !path.has_extension()) {
         const size_t bar = filter.find('|');
-        const std::string_view pattern = bar == std::string_view::npos ? std::string_view{} : filter.substr(bar + 1);
+        const std::string_view pattern =
+            bar == std::string_view::npos ? std::string_view{} : filter.substr(bar + 1);
         const std::string_view first = pattern.substr(0, pattern.find('|'));
-        if (first.size() > 2 && first.substr(0, 2) == "*." && first.find('*', 1) == std::string_view::npos)
+        if (first.size() > 2 && first.substr(0, 2) == "*." &&
+            first.find('*', 1) == std::string_view::npos)
             path += std::string(first.substr(1));
     }
     return path;
@@ -136,7 +151,8 @@ QString settingsKey(std::string_view section, std::string_view key) {
 }
 }  // namespace
 
-std::optional<std::string> QtSettings::getString(std::string_view section, std::string_view key) const {
+std::optional<std::string> QtSettings::getString(std::string_view section,
+                                                 std::string_view key) const {
     QVariant v = store_.value(settingsKey(section, key));
     if (!v.isValid()) return std::nullopt;
     return v.toString().toStdString();

@@ -1,8 +1,8 @@
 #pragma once
 // The desktop's side of the core's platform interfaces.
-#include <functional>
 #include <QSettings>
 #include <QWidget>
+#include <functional>
 
 #include "app/platform.h"
 
@@ -11,7 +11,7 @@ namespace orv::gui {
 // A form with one edit per control, labelled as the core names it; OK checks the values with
 // the request's own validation and keeps the dialog open on an error.
 class QtDialogSource final : public DialogSource {
-public:
+  public:
     explicit QtDialogSource(QWidget* parent) : parent_(parent) {}
     Gathered gather(DialogRequest& request, std::string& error) override;
 
@@ -20,27 +20,27 @@ public:
     Interaction* interaction = nullptr;
     std::function<void(bool open)> modelessState;
 
-private:
+  private:
     QWidget* parent_;
 };
 
 class QtMessageSink final : public MessageSink {
-public:
+  public:
     explicit QtMessageSink(QWidget* parent) : parent_(parent) {}
     void message(std::string_view text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 
 class QtFileChooser final : public FileChooser {
-public:
+  public:
     explicit QtFileChooser(QWidget* parent) : parent_(parent) {}
     std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) override;
     // The next choice is answered with this path instead of a dialog (drops, recent files).
     std::optional<std::filesystem::path> preset;
 
-private:
+  private:
     QWidget* parent_;
 };
 
@@ -49,15 +49,16 @@ QString qtFilter(std::string_view filter);
 
 // The profile in the desktop's settings store: a section is a group.
 class QtSettings final : public Settings {
-public:
+  public:
     explicit QtSettings(QSettings& store) : store_(store) {}
-    std::optional<std::string> getString(std::string_view section, std::string_view key) const override;
+    std::optional<std::string> getString(std::string_view section,
+                                         std::string_view key) const override;
     void setString(std::string_view section, std::string_view key, std::string_view value) override;
     std::optional<int64_t> getInt(std::string_view section, std::string_view key) const override;
     void setInt(std::string_view section, std::string_view key, int64_t value) override;
     void flush() override { store_.sync(); }
 
-private:
+  private:
     QSettings& store_;
 };
 

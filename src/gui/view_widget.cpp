@@ -17,19 +17,21 @@ namespace orv::gui {
 // Feedback lines painted straight onto the window image; the painter stays open for one
 // overlay refresh.
 class ImageCanvas final : public LineCanvas {
-public:
+  public:
     explicit ImageCanvas(QImage& image) : image_(image) {}
     void setPen(uint32_t colour) override { canvas().setPen(colour); }
     void moveTo(int x, int y) override { canvas().moveTo(x, y); }
     void lineTo(int x, int y) override { canvas().lineTo(x, y); }
-    void fillRect(int l, int t, int r, int b, uint32_t c) override { canvas().fillRect(l, t, r, b, c); }
+    void fillRect(int l, int t, int r, int b, uint32_t c) override {
+        canvas().fillRect(l, t, r, b, c);
+    }
     void polyline(const PixelPoint* points, size_t n) override { canvas().polyline(points, n); }
     void close() {
         qt_.reset();
         painter_.reset();
     }
 
-private:
+  private:
     QtCanvas& canvas() {
         if (!painter_) {
             painter_ = std::make_unique<QPainter>(&image_);
@@ -51,7 +53,9 @@ CapTriangulator meshTriangulator() {
     };
 }
 
-bool wireMode(int mode) { return mode < rendermode::kFastShading; }
+bool wireMode(int mode) {
+    return mode < rendermode::kFastShading;
+}
 
 }  // namespace
 
@@ -70,7 +74,9 @@ ViewWidget::~ViewWidget() {
     if (Interaction* i = owner_.app().interaction) i->viewClosed(*this);
 }
 
-Document* ViewWidget::document() { return &owner_.document(); }
+Document* ViewWidget::document() {
+    return &owner_.document();
+}
 
 void ViewWidget::setRenderMode(int mode) {
     if (camera_.renderMode == mode) return;
@@ -83,7 +89,9 @@ void ViewWidget::requestRedraw() {
     update();
 }
 
-void ViewWidget::saveCleanScene() { cleanScene_ = windowImage_.copy(); }
+void ViewWidget::saveCleanScene() {
+    cleanScene_ = windowImage_.copy();
+}
 
 void ViewWidget::restoreCleanScene() {
     overlayCanvas_->close();
@@ -175,7 +183,8 @@ void ViewWidget::paintGL() {
         QPainter painter(this);
         painter.drawImage(0, 0, windowImage_);
     }
-    lastRedrawMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    lastRedrawMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 DepthImage ViewWidget::depthImage() const {
@@ -193,7 +202,8 @@ DepthImage ViewWidget::depthImage() const {
 
 void ViewWidget::zoomAll() {
     camera_.setSize(width(), height());
-    orv::zoomAll(camera_, owner_.document().objects(), {[this](int l) { return owner_.app().layers.visible(l); }, {}});
+    orv::zoomAll(camera_, owner_.document().objects(),
+                 {[this](int l) { return owner_.app().layers.visible(l); }, {}});
     requestRedraw();
 }
 
@@ -207,7 +217,8 @@ MouseEvent cameraEvent(QMouseEvent* e, MouseEvent::Type type) {
     m.y = static_cast<int>(e->position().y());
     m.shift = e->modifiers() & Qt::ShiftModifier;
     m.ctrl = e->modifiers() & Qt::ControlModifier;
-    m.buttonsHeld = (e->buttons() & Qt::LeftButton ? 1 : 0) | (e->buttons() & Qt::RightButton ? 2 : 0);
+    m.buttonsHeld =
+        (e->buttons() & Qt::LeftButton ? 1 : 0) | (e->buttons() & Qt::RightButton ? 2 : 0);
     return m;
 }
 
@@ -219,7 +230,8 @@ void ViewWidget::deliver(const MouseEvent& e, PointerEvent::Kind kind) {
     if (r.captionChanged) owner_.redrawAll();
     if (r.redraw) requestRedraw();
     if (r.consumed || !app.interaction) return;
-    if (e.type == MouseEvent::KeyDown || e.type == MouseEvent::KeyUp || e.type == MouseEvent::Wheel) return;
+    if (e.type == MouseEvent::KeyDown || e.type == MouseEvent::KeyUp || e.type == MouseEvent::Wheel)
+        return;
     PointerEvent p;
     p.kind = kind;
     p.button = e.button;

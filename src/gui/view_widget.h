@@ -16,7 +16,7 @@ class DocumentWindow;
 // over the GL surface; fast shading draws with fixed-function OpenGL.
 class ViewWidget : public QOpenGLWidget, public OperationView {
     Q_OBJECT
-public:
+  public:
     ViewWidget(DocumentWindow& owner, int direction, QWidget* parent = nullptr);
     ~ViewWidget() override;
 
@@ -38,7 +38,7 @@ public:
     // Frames every shown object of the document.
     void zoomAll();
 
-protected:
+  protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -51,7 +51,7 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
 
-private:
+  private:
     // Camera gestures first; what they leave goes to the running operation.
     void deliver(const MouseEvent& e, PointerEvent::Kind kind);
     void renderWire(QImage& target);
@@ -69,7 +69,7 @@ private:
     std::unique_ptr<LineRenderer> overlayRenderer_;
     double lastRedrawMs_ = 0;
 
-public:
+  public:
     // Wall time of the last full redraw, for the status line and the benchmark.
     double lastRedrawMs() const { return lastRedrawMs_; }
 };

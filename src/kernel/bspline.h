@@ -11,11 +11,10 @@ using PointArray = std::vector<Point3>;
 // Uniform cubic B-spline basis, row-major: rows are the powers t^0..t^3, columns the four CVs
 // of a span, so P(t) = [1 t t^2 t^3] * M * [P0 P1 P2 P3]^T.
 using Basis = std::array<float, 16>;
-inline constexpr Basis kBSplineBasis = {
-    1.0f / 6, 2.0f / 3, 1.0f / 6, 0.0f,   //
-    -0.5f,    0.0f,     0.5f,     0.0f,   //
-    0.5f,     -1.0f,    0.5f,     0.0f,   //
-    -1.0f / 6, 0.5f,    -0.5f,    1.0f / 6};
+inline constexpr Basis kBSplineBasis = {1.0f / 6,  2.0f / 3, 1.0f / 6, 0.0f,  //
+                                        -0.5f,     0.0f,     0.5f,     0.0f,  //
+                                        0.5f,      -1.0f,    0.5f,     0.0f,  //
+                                        -1.0f / 6, 0.5f,     -0.5f,    1.0f / 6};
 
 // Adds phantom or wrap-around points so the curve meets its end CVs or closes on itself.
 // `stride` is the distance between consecutive CVs in Point3 units (a column of a net).

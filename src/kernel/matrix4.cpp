@@ -40,7 +40,9 @@ namespace {
 // its first column. Index lists keep the recursion allocation-free.
 float minorDet(const Matrix4& M, const int* rows, const int* cols, int k) {
     if (k == 1) return M(rows[0], cols[0]);
-    if (k == 2) return M(rows[0], cols[0]) * M(rows[1], cols[1]) - M(rows[1], cols[0]) * M(rows[0], cols[1]);
+    if (k == 2)
+        return M(rows[0], cols[0]) * M(rows[1], cols[1]) -
+               M(rows[1], cols[0]) * M(rows[0], cols[1]);
     float det = 0.0f;
     float sign = 1.0f;
     int subRows[3];

@@ -28,19 +28,35 @@ struct Point3 {
     friend constexpr bool operator==(const Point3&, const Point3&) = default;
 };
 
-constexpr Point3 operator+(Point3 a, const Point3& b) { return a += b; }
-constexpr Point3 operator-(Point3 a, const Point3& b) { return a -= b; }
-constexpr Point3 operator-(const Point3& a) { return {-a.x, -a.y, -a.z}; }
-constexpr Point3 operator*(float s, const Point3& a) { return {s * a.x, s * a.y, s * a.z}; }
-constexpr Point3 operator*(const Point3& a, float s) { return s * a; }
+constexpr Point3 operator+(Point3 a, const Point3& b) {
+    return a += b;
+}
+constexpr Point3 operator-(Point3 a, const Point3& b) {
+    return a -= b;
+}
+constexpr Point3 operator-(const Point3& a) {
+    return {-a.x, -a.y, -a.z};
+}
+constexpr Point3 operator*(float s, const Point3& a) {
+    return {s * a.x, s * a.y, s * a.z};
+}
+constexpr Point3 operator*(const Point3& a, float s) {
+    return s * a;
+}
 // One reciprocal and three products, so results match the stored format bit for bit.
-constexpr Point3 operator/(const Point3& a, float s) { return (1.0f / s) * a; }
+constexpr Point3 operator/(const Point3& a, float s) {
+    return (1.0f / s) * a;
+}
 
-constexpr float dot(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr float dot(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Point3 cross(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline float length(const Point3& a) { return std::sqrt(dot(a, a)); }
+inline float length(const Point3& a) {
+    return std::sqrt(dot(a, a));
+}
 
 // Unit vector along v; vectors too short to have a direction come back unchanged.
 inline Point3 normalize(const Point3& v) {

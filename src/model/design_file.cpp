@@ -16,7 +16,6 @@ namespace orv {
 
 namespace fs = std::filesystem;
 
-
 ReadResult readRecords(std::span<const uint8_t> bytes, const ReadContext& ctx) {
     ReadResult result;
     constexpr size_t kMagicSize = sizeof kDesignMagic - 1;
@@ -95,11 +94,16 @@ namespace {
 
 FileStatus toFileStatus(const Status& s) {
     switch (s.code()) {
-        case StatusCode::Ok: return FileStatus::Ok;
-        case StatusCode::InvalidFormat: return FileStatus::InvalidFormat;
-        case StatusCode::NoObjects: return FileStatus::NoObjects;
-        case StatusCode::Damaged: return FileStatus::Damaged;
-        default: return FileStatus::CannotOpen;
+        case StatusCode::Ok:
+            return FileStatus::Ok;
+        case StatusCode::InvalidFormat:
+            return FileStatus::InvalidFormat;
+        case StatusCode::NoObjects:
+            return FileStatus::NoObjects;
+        case StatusCode::Damaged:
+            return FileStatus::Damaged;
+        default:
+            return FileStatus::CannotOpen;
     }
 }
 
@@ -115,7 +119,8 @@ FileStatus insertDesign(Document& doc, const fs::path& path) {
 
 void writeViewerRecords(const ObjectList& objects, RecordWriter& sink, uint32_t seed) {
     ScramblingWriter out(sink, seed);
-    for (size_t i = 0; i < sizeof kViewerMagic - 1; ++i) out.u8(static_cast<uint8_t>(kViewerMagic[i]));
+    for (size_t i = 0; i < sizeof kViewerMagic - 1; ++i)
+        out.u8(static_cast<uint8_t>(kViewerMagic[i]));
     objects.forEach([&](const ModelObject& o) {
         if (o.state < 0) return;
         for (uint8_t b : {0x21, 0x5E, 0x29}) out.u8(b);

@@ -12,7 +12,7 @@
 
 namespace orv {
 
-inline constexpr char kDesignMagic[] = "MORVELLASIGN0100";  // 16 bytes, no terminator stored
+inline constexpr char kDesignMagic[] = "MORVELLASIGN0100";    // 16 bytes, no terminator stored
 inline constexpr char kViewerMagic[] = "OrivantaViewer0100";  // 18 bytes
 
 struct ReadResult {

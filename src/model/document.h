@@ -12,7 +12,7 @@ class GemLibrary;
 // One design: its objects, its history and the little state that goes with them. Nothing here
 // is program-wide; the gem library is shared between documents by pointer.
 class Document {
-public:
+  public:
     Document() = default;
     explicit Document(std::shared_ptr<GemLibrary> gems) : gems_(std::move(gems)) {}
     Document(const Document&) = delete;
@@ -43,7 +43,7 @@ public:
     bool objectAxisMode = false;
     std::filesystem::path path;
 
-private:
+  private:
     ObjectList objects_;
     EditHistory history_;
     int nextSerial_ = 0;

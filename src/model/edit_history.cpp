@@ -23,8 +23,11 @@ void EditHistory::record(ModelObject* object, RecordType type) {
         case RecordType::Aged:
         case RecordType::AgeUndone:
         case RecordType::BooleanRebuilt:
-        case RecordType::BooleanTakenApart: break;
-        default: r.copy = object->clone(); break;
+        case RecordType::BooleanTakenApart:
+            break;
+        default:
+            r.copy = object->clone();
+            break;
     }
     slots_[current_].push_back(std::move(r));
 }
@@ -58,7 +61,9 @@ void EditHistory::apply(Step& step, ObjectList& documentList) {
                 rebuildBoolean(static_cast<BooleanObject&>(*r.live), documentList);
                 r.type = RecordType::BooleanRebuilt;
                 break;
-            default: r.live->swapContents(*r.copy); break;
+            default:
+                r.live->swapContents(*r.copy);
+                break;
         }
     }
     std::reverse(step.begin(), step.end());

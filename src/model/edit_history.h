@@ -23,7 +23,7 @@ enum class RecordType : int {
 // type) or own a copy taken before the change, which undo swaps with the live object.
 // Invariant: the slot after `current` is always empty, so at most kSlots - 1 steps undo.
 class EditHistory {
-public:
+  public:
     static constexpr int kSlots = 128;
 
     // Call before changing `object`. Opens a new step when one is pending, which discards
@@ -40,7 +40,7 @@ public:
     bool canUndo() const { return !slots_[current_].empty(); }
     bool canRedo() const { return !slots_[(current_ + 1) % kSlots].empty(); }
 
-private:
+  private:
     struct Record {
         ModelObject* live = nullptr;
         std::unique_ptr<ModelObject> copy;  // copy types only

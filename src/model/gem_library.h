@@ -9,7 +9,7 @@ namespace orv {
 // Shared by every document of the program. Gem instances inside the library itself are read
 // without a library, so a library can never refer to itself.
 class GemLibrary {
-public:
+  public:
     explicit GemLibrary(std::filesystem::path file) : file_(std::move(file)) {}
 
     // Entry `index`, or nullptr when the index is outside the library (or it failed to load).
@@ -21,7 +21,7 @@ public:
     size_t size();
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     void load();
 
     std::filesystem::path file_;

@@ -12,16 +12,16 @@ namespace orv {
 namespace {
 
 constexpr uint32_t kDefaultColours[kLayerCount] = {
-    packRgb(159, 159, 223), packRgb(159, 223, 159), packRgb(223, 223, 159),
-    packRgb(223, 159, 159), packRgb(175, 175, 175), packRgb(0, 0, 175),
-    packRgb(0, 175, 0),     packRgb(175, 175, 0),   packRgb(175, 0, 0),
-    packRgb(127, 127, 127), packRgb(0, 0, 255),     packRgb(0, 255, 0),
-    packRgb(255, 255, 0),   packRgb(255, 0, 0),     packRgb(63, 63, 63),
-    packRgb(0, 255, 255),   packRgb(159, 255, 159), packRgb(255, 255, 95),
-    packRgb(255, 0, 255),   packRgb(0, 0, 0),
+    packRgb(159, 159, 223), packRgb(159, 223, 159), packRgb(223, 223, 159), packRgb(223, 159, 159),
+    packRgb(175, 175, 175), packRgb(0, 0, 175),     packRgb(0, 175, 0),     packRgb(175, 175, 0),
+    packRgb(175, 0, 0),     packRgb(127, 127, 127), packRgb(0, 0, 255),     packRgb(0, 255, 0),
+    packRgb(255, 255, 0),   packRgb(255, 0, 0),     packRgb(63, 63, 63),    packRgb(0, 255, 255),
+    packRgb(159, 255, 159), packRgb(255, 255, 95),  packRgb(255, 0, 255),   packRgb(0, 0, 0),
 };
 
-bool inTable(int layer) { return layer >= 0 && layer < kLayerCount; }
+bool inTable(int layer) {
+    return layer >= 0 && layer < kLayerCount;
+}
 
 std::string numbered(const char* format, int layer) {
     char buf[32];
@@ -51,10 +51,9 @@ bool isValidUtf8(std::string_view s) {
 // its five unassigned bytes become U+FFFD.
 std::string fromWindows1252(std::string_view s) {
     static constexpr char16_t kHigh[32] = {
-        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-        0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
     };
     std::string out;
     for (char ch : s) {
@@ -93,10 +92,13 @@ int unpick(Document& doc, Which&& which, int moveTo) {
 }  // namespace
 
 LayerTable::LayerTable() {
-    for (int i = 0; i < kLayerCount; ++i) layers_[i] = {defaultName(i), defaultColour(i), true, true};
+    for (int i = 0; i < kLayerCount; ++i)
+        layers_[i] = {defaultName(i), defaultColour(i), true, true};
 }
 
-std::string LayerTable::defaultName(int layer) { return numbered("Layer %d", layer + 1); }
+std::string LayerTable::defaultName(int layer) {
+    return numbered("Layer %d", layer + 1);
+}
 
 uint32_t LayerTable::defaultColour(int layer) {
     return inTable(layer) ? kDefaultColours[layer] : 0;
@@ -139,8 +141,12 @@ void LayerTable::normalise() {
     layers_[current_].visible = layers_[current_].pickable = true;
 }
 
-std::string layerNameKey(int layer) { return numbered("LayerName%03d", layer); }
-std::string layerColourKey(int layer) { return numbered("ColorUnPk%03d", layer); }
+std::string layerNameKey(int layer) {
+    return numbered("LayerName%03d", layer);
+}
+std::string layerColourKey(int layer) {
+    return numbered("ColorUnPk%03d", layer);
+}
 
 LayerDialogResult applyLayerDialog(LayerTable& table, const LayerTable& edited, bool changePicked,
                                    Document& active, std::span<Document* const> others) {
@@ -152,7 +158,8 @@ LayerDialogResult applyLayerDialog(LayerTable& table, const LayerTable& edited, 
     // Moving lets go of every picked object of the active document, so nothing is left there
     // for the second rule; either way the document gets one undo step.
     if (changePicked)
-        result.moved = unpick(active, [](const ModelObject&) { return true; }, current);
+        result.moved = unpick(
+            active, [](const ModelObject&) { return true; }, current);
     else
         result.unpicked += unpick(active, locked, -1);
     active.currentLayer = current;

@@ -36,7 +36,7 @@ struct Layer {
 
 // A value: the application owns one table; the Layers dialog edits a copy of it.
 class LayerTable {
-public:
+  public:
     // Layers named "Layer 1" ... "Layer 20" in their default colours, all pickable and
     // visible, the first one current.
     LayerTable();
@@ -67,7 +67,7 @@ public:
 
     friend bool operator==(const LayerTable&, const LayerTable&) = default;
 
-private:
+  private:
     static int checked(int layer);
 
     std::array<Layer, kLayerCount> layers_;
@@ -87,11 +87,10 @@ struct LayerDialogResult {
 // dialog's copy, its current layer being the chosen one) becomes `table` under the rules of
 // the table; with `changePicked` every picked object of `active` is unpicked and moved to
 // the current layer; then every picked object, in `active` and in `others`, whose layer is
-// not pickable (a hidden layer never is) is unpicked. Every document gets the current layer for its new objects. Object
-// changes are recorded as one undo step per document.
-LayerDialogResult applyLayerDialog(LayerTable& table, const LayerTable& edited,
-                                   bool changePicked, Document& active,
-                                   std::span<Document* const> others = {});
+// not pickable (a hidden layer never is) is unpicked. Every document gets the current layer for its
+// new objects. Object changes are recorded as one undo step per document.
+LayerDialogResult applyLayerDialog(LayerTable& table, const LayerTable& edited, bool changePicked,
+                                   Document& active, std::span<Document* const> others = {});
 
 // Layer files hold every layer's name and colour. Names are written as UTF-8; a name that is
 // not valid UTF-8 is read as Windows-1252, the narrow character set of older files.

@@ -41,7 +41,9 @@ void ModelObject::transform(const Matrix4& M, bool /*all*/) {
     axisFrame.setRow(3, origin);
 }
 
-BoundingBox ModelObject::boundingBox(const Matrix4&) const { return {}; }
+BoundingBox ModelObject::boundingBox(const Matrix4&) const {
+    return {};
+}
 
 void ModelObject::readRoot(RecordReader& in) {
     uint32_t stateWord = in.u32();
@@ -71,7 +73,8 @@ void ModelObject::writeRoot(RecordWriter& out, uint32_t classBits) const {
         l = 0;
         out.pendingStateShift = 0;
     }
-    out.u32((static_cast<uint32_t>(s) & 0xFFFF) | (static_cast<uint32_t>(static_cast<uint16_t>(l)) << 16));
+    out.u32((static_cast<uint32_t>(s) & 0xFFFF) |
+            (static_cast<uint32_t>(static_cast<uint16_t>(l)) << 16));
     out.matrix(axisFrame);
     uint32_t flags = (static_cast<uint32_t>(mappingMode) & 0xFF) | (nonDeformable ? 1u << 8 : 0) |
                      (jewel ? 1u << 9 : 0) | (superSubtractor ? 1u << 10 : 0) | classBits;
@@ -80,9 +83,13 @@ void ModelObject::writeRoot(RecordWriter& out, uint32_t classBits) const {
     out.string(materialName);
 }
 
-void ModelObject::read(RecordReader& in, const ReadContext&) { readRoot(in); }
+void ModelObject::read(RecordReader& in, const ReadContext&) {
+    readRoot(in);
+}
 
-void ModelObject::write(RecordWriter& out) const { writeRoot(out, classFlags); }
+void ModelObject::write(RecordWriter& out) const {
+    writeRoot(out, classFlags);
+}
 
 void CvObject::setCvs(std::vector<Point3> points, std::vector<uint32_t> flags) {
     cvs = std::move(points);

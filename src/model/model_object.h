@@ -49,7 +49,7 @@ struct ReadContext {
 // swapContents() exchanges everything, which is how undo restores an object in place without
 // disturbing anybody holding a pointer to it.
 class ModelObject {
-public:
+  public:
     virtual ~ModelObject() = default;
 
     // 0: takes part in no modelling operation; 1: owns control points; 2: placed object.
@@ -88,7 +88,7 @@ public:
     // subtraction reads its shown-subtractor mark from its first child here.
     uint16_t storedState = 0;
 
-protected:
+  protected:
     ModelObject() = default;
     ModelObject(const ModelObject&) = default;
     ModelObject& operator=(const ModelObject&) = default;
@@ -101,7 +101,7 @@ protected:
 
 // Classes with control points: curves, surfaces, facet objects.
 class CvObject : public ModelObject {
-public:
+  public:
     int kind() const override { return 1; }
     void transform(const Matrix4& M, bool all) override;
     BoundingBox boundingBox(const Matrix4& M) const override;
@@ -114,14 +114,14 @@ public:
     std::vector<uint32_t> cvFlags;
     bool hideCv = false;
 
-protected:
+  protected:
     void readCvs(RecordReader& in);
     void writeCvs(RecordWriter& out) const;
 };
 
 // Objects drawn through a placement matrix: blocks, Booleans, gem instances.
 class PlacedObject : public ModelObject {
-public:
+  public:
     int kind() const override { return 2; }
     void transform(const Matrix4& M, bool all) override;
 

@@ -143,7 +143,9 @@ bool undeleteObjects(Document& doc) {
     });
 }
 
-bool setJewel(Document& doc, bool on) { return setFlag(doc, &ModelObject::jewel, on, true); }
+bool setJewel(Document& doc, bool on) {
+    return setFlag(doc, &ModelObject::jewel, on, true);
+}
 bool setSuperSubtractor(Document& doc, bool on) {
     return setFlag(doc, &ModelObject::superSubtractor, on, true);
 }
@@ -178,9 +180,8 @@ bool hideJewels(Document& doc) {
 }
 
 bool showJewels(Document& doc) {
-    return forEachObject(doc, -1, [&](ModelObject& o) {
-        return o.state > 0 && showJewelRule(doc, o, o);
-    });
+    return forEachObject(doc, -1,
+                         [&](ModelObject& o) { return o.state > 0 && showJewelRule(doc, o, o); });
 }
 
 Matrix4 quarterTurnMatrix(const ViewAxes& axes, QuarterTurn dir) {
@@ -236,9 +237,12 @@ namespace orv {
 bool pickAll(Document& doc, uint32_t filter, const std::function<bool(int)>& layerPickable) {
     auto wanted = [filter](const ModelObject& o) {
         switch (filter) {
-            case static_cast<uint32_t>(PickAllFilter::All): return o.classNumber() != kClassTLine;
-            case static_cast<uint32_t>(PickAllFilter::Jewels): return isJewel(o);
-            default: return o.classNumber() == filter;
+            case static_cast<uint32_t>(PickAllFilter::All):
+                return o.classNumber() != kClassTLine;
+            case static_cast<uint32_t>(PickAllFilter::Jewels):
+                return isJewel(o);
+            default:
+                return o.classNumber() == filter;
         }
     };
     ObjectList::Cursor c;

@@ -46,7 +46,9 @@ std::unique_ptr<ModelObject> ObjectList::takeAt(size_t i) {
     return p;
 }
 
-void ObjectList::clear() { items_.clear(); }
+void ObjectList::clear() {
+    items_.clear();
+}
 
 void ObjectList::removeObjectsAbove(int limit) {
     std::erase_if(items_, [limit](const auto& p) { return p->state > limit; });

@@ -13,7 +13,7 @@ namespace orv {
 // Copying deep-copies every object through clone(), so a copied Boolean never shares
 // children with its source. Object addresses are stable while they stay in a list.
 class ObjectList {
-public:
+  public:
     ObjectList() = default;
     ObjectList(const ObjectList& other);
     ObjectList& operator=(const ObjectList& other);
@@ -55,7 +55,7 @@ public:
         for (const auto& p : items_) f(static_cast<const ModelObject&>(*p));
     }
 
-private:
+  private:
     std::vector<std::unique_ptr<ModelObject>> items_;
 };
 

@@ -21,7 +21,9 @@ void swapAs(T& self, ModelObject& other) {
     std::swap(self, static_cast<T&>(other));
 }
 
-bool hasNoRows(uint32_t v) { return static_cast<int32_t>(v) <= 0; }
+bool hasNoRows(uint32_t v) {
+    return static_cast<int32_t>(v) <= 0;
+}
 
 // Halves the larger resolution until the grid stays within a fixed number of points, so a
 // hostile resolution or a huge net cannot exhaust memory when evaluated.
@@ -45,8 +47,12 @@ void boundResolutions(int& rowRes, int& colRes, int rowSpans, int colSpans) {
 
 // ---- CurveObject ----
 
-std::unique_ptr<ModelObject> CurveObject::clone() const { return cloneAs(*this); }
-void CurveObject::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> CurveObject::clone() const {
+    return cloneAs(*this);
+}
+void CurveObject::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 void CurveObject::read(RecordReader& in, const ReadContext&) {
     readRoot(in);
@@ -84,8 +90,12 @@ BoundingBox CurveObject::boundingBox(const Matrix4& M) const {
 
 // ---- SurfaceObject ----
 
-std::unique_ptr<ModelObject> SurfaceObject::clone() const { return cloneAs(*this); }
-void SurfaceObject::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> SurfaceObject::clone() const {
+    return cloneAs(*this);
+}
+void SurfaceObject::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 bool SurfaceObject::netValid() const {
     return !hasNoRows(rows) && !hasNoRows(columns) &&
@@ -131,9 +141,9 @@ void SurfaceObject::read(RecordReader& in, const ReadContext&) {
 void SurfaceObject::write(RecordWriter& out) const {
     writeRoot(out, classFlags);
     writeCvs(out);
-    for (uint32_t v : {rows, columns, rowFreeStart, rowFreeEnd, rowClosed, rowResolution,
-                       rowResolution2, columnFreeStart, columnFreeEnd, columnClosed,
-                       columnResolution, columnResolution2})
+    for (uint32_t v :
+         {rows, columns, rowFreeStart, rowFreeEnd, rowClosed, rowResolution, rowResolution2,
+          columnFreeStart, columnFreeEnd, columnClosed, columnResolution, columnResolution2})
         out.u32(v);
     out.i32(orientation < 0 ? -1 : 1);
     out.u16(static_cast<uint16_t>((surfaceOption ? 1 : 0) | (hideCv ? 2 : 0)));
@@ -152,7 +162,8 @@ PointGrid SurfaceObject::grid(bool derivatives) const {
     if (!netValid()) return {};
     NetEnds ends{rowFreeStart != 0,    rowFreeEnd != 0,    rowClosed != 0,
                  columnFreeStart != 0, columnFreeEnd != 0, columnClosed != 0};
-    ExtendedNet net = extendNet(cvs.data(), static_cast<int>(rows), static_cast<int>(columns), ends);
+    ExtendedNet net =
+        extendNet(cvs.data(), static_cast<int>(rows), static_cast<int>(columns), ends);
     if (net.rows < 4 || net.columns < 4) return {};
     int rowRes = static_cast<int>(std::min<uint32_t>(rowResolution, kMaxEvaluationResolution));
     int colRes = static_cast<int>(std::min<uint32_t>(columnResolution, kMaxEvaluationResolution));
@@ -180,8 +191,12 @@ constexpr uint32_t kFacetReversed = 1u << 18;
 constexpr uint32_t kFacetBits = kFacetShowCv | kFacetSmooth | kFacetReversed;
 }  // namespace
 
-std::unique_ptr<ModelObject> FacetObject::clone() const { return cloneAs(*this); }
-void FacetObject::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> FacetObject::clone() const {
+    return cloneAs(*this);
+}
+void FacetObject::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 void FacetObject::read(RecordReader& in, const ReadContext&) {
     readRoot(in);
@@ -225,8 +240,12 @@ void FacetObject::write(RecordWriter& out) const {
 
 // ---- BlockObject ----
 
-std::unique_ptr<ModelObject> BlockObject::clone() const { return cloneAs(*this); }
-void BlockObject::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> BlockObject::clone() const {
+    return cloneAs(*this);
+}
+void BlockObject::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 void BlockObject::read(RecordReader& in, const ReadContext&) {
     readRoot(in);
@@ -287,7 +306,9 @@ BoundingBox BlockObject::boundingBox(const Matrix4& M) const {
 
 // ---- BooleanObject ----
 
-std::unique_ptr<ModelObject> BooleanObject::clone() const { return cloneAs(*this); }
+std::unique_ptr<ModelObject> BooleanObject::clone() const {
+    return cloneAs(*this);
+}
 
 void BooleanObject::swapContents(ModelObject& other) {
     auto& o = static_cast<BooleanObject&>(other);
@@ -387,8 +408,12 @@ BoundingBox BooleanObject::boundingBox(const Matrix4& M) const {
 
 // ---- TLineObject ----
 
-std::unique_ptr<ModelObject> TLineObject::clone() const { return cloneAs(*this); }
-void TLineObject::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> TLineObject::clone() const {
+    return cloneAs(*this);
+}
+void TLineObject::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 void TLineObject::read(RecordReader& in, const ReadContext&) {
     readRoot(in);
@@ -413,8 +438,12 @@ BoundingBox TLineObject::boundingBox(const Matrix4& M) const {
 
 // ---- GemInstance ----
 
-std::unique_ptr<ModelObject> GemInstance::clone() const { return cloneAs(*this); }
-void GemInstance::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> GemInstance::clone() const {
+    return cloneAs(*this);
+}
+void GemInstance::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 void GemInstance::read(RecordReader& in, const ReadContext& ctx) {
     readRoot(in);
@@ -429,7 +458,9 @@ void GemInstance::write(RecordWriter& out) const {
     out.u32(gemIndex);
 }
 
-const ModelObject* GemInstance::gem() const { return library ? library->entry(gemIndex) : nullptr; }
+const ModelObject* GemInstance::gem() const {
+    return library ? library->entry(gemIndex) : nullptr;
+}
 
 const ModelObject* GemInstance::resolve(Matrix4& composite) const {
     if (!library) return nullptr;
@@ -446,21 +477,33 @@ BoundingBox GemInstance::boundingBox(const Matrix4& M) const {
 
 // ---- NcPathObject ----
 
-std::unique_ptr<ModelObject> NcPathObject::clone() const { return cloneAs(*this); }
-void NcPathObject::swapContents(ModelObject& other) { swapAs(*this, other); }
+std::unique_ptr<ModelObject> NcPathObject::clone() const {
+    return cloneAs(*this);
+}
+void NcPathObject::swapContents(ModelObject& other) {
+    swapAs(*this, other);
+}
 
 // ---- registry ----
 
 std::unique_ptr<ModelObject> createByNumber(uint32_t classNumber) {
     switch (classNumber) {
-        case kClassBoolean: return std::make_unique<BooleanObject>();
-        case kClassCurve: return std::make_unique<CurveObject>();
-        case kClassGem: return std::make_unique<GemInstance>();
-        case kClassFacet: return std::make_unique<FacetObject>();
-        case kClassBlock: return std::make_unique<BlockObject>();
-        case kClassSurface: return std::make_unique<SurfaceObject>();
-        case kClassTLine: return std::make_unique<TLineObject>();
-        default: return nullptr;
+        case kClassBoolean:
+            return std::make_unique<BooleanObject>();
+        case kClassCurve:
+            return std::make_unique<CurveObject>();
+        case kClassGem:
+            return std::make_unique<GemInstance>();
+        case kClassFacet:
+            return std::make_unique<FacetObject>();
+        case kClassBlock:
+            return std::make_unique<BlockObject>();
+        case kClassSurface:
+            return std::make_unique<SurfaceObject>();
+        case kClassTLine:
+            return std::make_unique<TLineObject>();
+        default:
+            return nullptr;
     }
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "model/model_object.h"
 #include "kernel/surface_grid.h"
+#include "model/model_object.h"
 #include "model/object_list.h"
 
 namespace orv {
@@ -15,7 +15,7 @@ namespace orv {
 
 // Uniform cubic B-spline curve through its CVs.
 class CurveObject final : public CvObject {
-public:
+  public:
     uint32_t classNumber() const override { return kClassCurve; }
     std::unique_ptr<ModelObject> clone() const override;
     void read(RecordReader& in, const ReadContext& ctx) override;
@@ -34,7 +34,7 @@ public:
 // Invariant of a valid surface: rows * columns == cvCount(); a surface read otherwise is
 // marked invalid, since evaluating it would read past its CVs.
 class SurfaceObject final : public CvObject {
-public:
+  public:
     SurfaceObject() { hideCv = true; }
     uint32_t classNumber() const override { return kClassSurface; }
     std::unique_ptr<ModelObject> clone() const override;
@@ -54,8 +54,7 @@ public:
     };
 
     uint32_t rows = 0, columns = 0;
-    uint32_t rowFreeStart = 0, rowFreeEnd = 0, rowClosed = 0, rowResolution = 8,
-             rowResolution2 = 8;
+    uint32_t rowFreeStart = 0, rowFreeEnd = 0, rowClosed = 0, rowResolution = 8, rowResolution2 = 8;
     uint32_t columnFreeStart = 0, columnFreeEnd = 0, columnClosed = 0, columnResolution = 8,
              columnResolution2 = 8;
     int orientation = 1;
@@ -66,7 +65,7 @@ public:
 // Imported or generated mesh: faces index into the CV array.
 // Invariant of a valid facet object: every index < cvCount().
 class FacetObject final : public CvObject {
-public:
+  public:
     FacetObject() { hideCv = true; }
     uint32_t classNumber() const override { return kClassFacet; }
     std::unique_ptr<ModelObject> clone() const override;
@@ -85,7 +84,7 @@ public:
 // Extruded outline. Stores its profile pieces; the surfaces it generates are rebuilt after
 // reading and are not part of the record.
 class BlockObject final : public PlacedObject {
-public:
+  public:
     uint32_t classNumber() const override { return kClassBlock; }
     std::unique_ptr<ModelObject> clone() const override;
     void read(RecordReader& in, const ReadContext& ctx) override;
@@ -113,7 +112,7 @@ enum BooleanOperation : uint32_t { kUnion = 2, kIntersect = 3, kSubtract = 4 };
 inline constexpr uint32_t kTakenApartShift = 10;
 
 class BooleanObject final : public PlacedObject {
-public:
+  public:
     uint32_t classNumber() const override { return kClassBoolean; }
     std::unique_ptr<ModelObject> clone() const override;
     void transform(const Matrix4& M, bool all) override;
@@ -137,7 +136,7 @@ public:
 
 // Construction plane perpendicular to `axis` through the axis-frame origin.
 class TLineObject final : public ModelObject {
-public:
+  public:
     uint32_t classNumber() const override { return kClassTLine; }
     std::unique_ptr<ModelObject> clone() const override;
     void read(RecordReader& in, const ReadContext& ctx) override;
@@ -151,7 +150,7 @@ public:
 // A gem of the gem library drawn through `placement`. An index outside the library draws
 // and exports nothing.
 class GemInstance final : public PlacedObject {
-public:
+  public:
     uint32_t classNumber() const override { return kClassGem; }
     std::unique_ptr<ModelObject> clone() const override;
     void read(RecordReader& in, const ReadContext& ctx) override;
@@ -172,7 +171,7 @@ public:
 // Tool path display of an NC program. Never registered: a saved one is written with class
 // number 0 and skipped when read.
 class NcPathObject final : public ModelObject {
-public:
+  public:
     uint32_t classNumber() const override { return kClassNcPath; }
     std::unique_ptr<ModelObject> clone() const override;
     void swapContents(ModelObject& other) override;

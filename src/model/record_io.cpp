@@ -31,7 +31,8 @@ uint32_t RecordReader::u32() {
         exhausted_ = true;
         return 0;
     }
-    uint32_t v = static_cast<uint32_t>(data_[pos_]) | (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
+    uint32_t v = static_cast<uint32_t>(data_[pos_]) |
+                 (static_cast<uint32_t>(data_[pos_ + 1]) << 8) |
                  (static_cast<uint32_t>(data_[pos_ + 2]) << 16) |
                  (static_cast<uint32_t>(data_[pos_ + 3]) << 24);
     pos_ += 4;
@@ -83,7 +84,9 @@ void RecordWriter::u32(uint32_t v) {
     put(b, 4);
 }
 
-void RecordWriter::f32(float v) { u32(std::bit_cast<uint32_t>(v)); }
+void RecordWriter::f32(float v) {
+    u32(std::bit_cast<uint32_t>(v));
+}
 
 void RecordWriter::string(const std::string& s) {
     u32(static_cast<uint32_t>(s.size()));

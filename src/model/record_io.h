@@ -16,7 +16,7 @@ namespace orv {
 // the fact. Counts from the file are checked against `remaining()` before anything is sized
 // from them, so a lying count can never allocate more than the file could hold.
 class RecordReader {
-public:
+  public:
     explicit RecordReader(std::span<const uint8_t> bytes) : data_(bytes) {}
 
     bool atEnd() const { return pos_ >= data_.size(); }
@@ -44,7 +44,7 @@ public:
 
     int depth = 0;  // Boolean nesting while reading
 
-private:
+  private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
     bool exhausted_ = false;
@@ -54,7 +54,7 @@ private:
 // Byte sink for object records. Every field is one request; the viewer file's scrambling
 // writer depends on that granularity, so multi-byte strings go out one byte per request.
 class RecordWriter {
-public:
+  public:
     virtual ~RecordWriter() = default;
     virtual void put(const uint8_t* bytes, size_t n) = 0;
 
@@ -80,18 +80,18 @@ public:
 
 // Hands every request to a stream; a failed stream is the caller's to notice.
 class OstreamRecordWriter final : public RecordWriter {
-public:
+  public:
     explicit OstreamRecordWriter(std::ostream& out) : out_(out) {}
     void put(const uint8_t* bytes, size_t n) override {
         out_.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
     }
 
-private:
+  private:
     std::ostream& out_;
 };
 
 class BufferWriter final : public RecordWriter {
-public:
+  public:
     void put(const uint8_t* bytes, size_t n) override { out.insert(out.end(), bytes, bytes + n); }
     std::vector<uint8_t> out;
 };
@@ -99,11 +99,11 @@ public:
 // Scrambles every request into n + 1 bytes for the outside viewer program. The key and the
 // chaining are fixed by that program; the random byte only needs to vary.
 class ScramblingWriter final : public RecordWriter {
-public:
+  public:
     ScramblingWriter(RecordWriter& sink, uint32_t seed) : sink_(sink), rng_(seed) {}
     void put(const uint8_t* bytes, size_t n) override;
 
-private:
+  private:
     RecordWriter& sink_;
     std::minstd_rand rng_;
 };

@@ -10,7 +10,8 @@ void SubtractOperation::onLeftUp(int, int x, int y) {
     Document* doc = document();
     OperationView* v = host().currentView();
     if (!doc || !v) return;
-    ModelObject* base = pickObjectAt(v->camera(), doc->objects(), host().layers(), host().pick, x, y, 0);
+    ModelObject* base =
+        pickObjectAt(v->camera(), doc->objects(), host().layers(), host().pick, x, y, 0);
     if (!base || !acceptsSubtractBase(*doc, base)) {
         host().showStatusId(kPickSubtractBase.id);
         return;

@@ -6,7 +6,7 @@ namespace orv {
 // Subtract with the mouse: the picked objects are subtracted from the object the user picks
 // next. A click that finds no usable base keeps asking.
 class SubtractOperation final : public Operation {
-public:
+  public:
     explicit SubtractOperation(Interaction& host) : Operation(host) {}
     CommandId commandId() const override { return CommandId::Subtract; }
     void onLeftUp(int flags, int x, int y) override;

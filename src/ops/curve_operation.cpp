@@ -597,7 +597,8 @@ std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, CommandId 
     return nullptr;
 }
 
-Operation* startCurveOperation(Interaction& host, CommandId command, const CurveSymmetry* dialogKind) {
+Operation* startCurveOperation(Interaction& host, CommandId command,
+                               const CurveSymmetry* dialogKind) {
     if (command == CommandId::Sketch) {
         Operation* op = host.installCommand(std::make_unique<SketchOperation>(host));
         host.showStatusId(msg::kSketchPrompt);

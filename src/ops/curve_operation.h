@@ -242,7 +242,8 @@ std::unique_ptr<CurveOperation> makeCurveOperation(Interaction& host, CommandId 
 
 // Starts the operation of `command` (a curve command or the sketch) as the running command
 // and shows its prompt. Null when the command is not one of them or its kind is missing.
-Operation* startCurveOperation(Interaction& host, CommandId command, const CurveSymmetry* dialogKind);
+Operation* startCurveOperation(Interaction& host, CommandId command,
+                               const CurveSymmetry* dialogKind);
 
 // The curve operation that is running, if any: the close and open commands act on its
 // working curve instead of on the picked curves.

@@ -62,7 +62,9 @@ DialogDragOperation::DialogDragOperation(Interaction& host, int command,
     if (OperationView* v = host.currentView()) axes_ = v->camera().axes();
 }
 
-DialogDragOperation::~DialogDragOperation() { host().forgetViewOperation(*this); }
+DialogDragOperation::~DialogDragOperation() {
+    host().forgetViewOperation(*this);
+}
 
 void DialogDragOperation::press(int button, int x, int y) {
     OperationView* v = host().currentView();

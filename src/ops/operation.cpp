@@ -47,13 +47,13 @@ void DragStep::finish(Document& doc) {
 
 // Counts handlers in progress so that operations replaced meanwhile outlive them.
 class Interaction::Dispatch {
-public:
+  public:
     explicit Dispatch(Interaction& i) : i_(i) { ++i_.dispatchDepth_; }
     ~Dispatch() {
         if (--i_.dispatchDepth_ == 0) i_.retired_.clear();
     }
 
-private:
+  private:
     Interaction& i_;
 };
 
@@ -64,8 +64,7 @@ Interaction::~Interaction() = default;
 
 void Interaction::retire(std::unique_ptr<Operation> op) {
     if (!op) return;
-    if (dispatchDepth_ > 0)
-        retired_.push_back(std::move(op));
+    if (dispatchDepth_ > 0) retired_.push_back(std::move(op));
     // else: destroyed here
 }
 
@@ -227,8 +226,9 @@ void Interaction::refreshFeedback(OperationView& view, int type) {
     if (type == feedback::kSaveDraw) view.saveCleanScene();
 
     Operation* foreground = view_ ? view_ : command_.get();
-    Operation* byDefault =
-        default_ && (default_->view == nullptr || default_->view == &view) ? default_.get() : nullptr;
+    Operation* byDefault = default_ && (default_->view == nullptr || default_->view == &view)
+                               ? default_.get()
+                               : nullptr;
     if (foreground || default_) {
         if (cam.feedbackHidden == 1) view.restoreCleanScene();
         LineRenderer& r = view.overlay();
@@ -307,17 +307,23 @@ PickOperation::PickOperation(Interaction& host, Mode mode) : Operation(host), mo
 
 CommandId PickOperation::commandId() const {
     switch (mode_) {
-        case Mode::Cvs: return CommandId::PickCv;
-        case Mode::TLines: return CommandId::PickTLine;
-        default: return CommandId::Pick;
+        case Mode::Cvs:
+            return CommandId::PickCv;
+        case Mode::TLines:
+            return CommandId::PickTLine;
+        default:
+            return CommandId::Pick;
     }
 }
 
 int PickOperation::promptId() const {
     switch (mode_) {
-        case Mode::Cvs: return msg::kPickingCvs;
-        case Mode::TLines: return msg::kPickingTLines;
-        default: return msg::kPicking;
+        case Mode::Cvs:
+            return msg::kPickingCvs;
+        case Mode::TLines:
+            return msg::kPickingTLines;
+        default:
+            return msg::kPicking;
     }
 }
 
@@ -428,9 +434,12 @@ void PickOperation::pickRect(int flags) {
         l -= 2, t -= 2, r += 2, b += 2;
         ViewCamera& cam = v->camera();
         cam.applyCamera();
-        toggleCvsIn(doc->objects(), host().layers(), cam,
-                    [&](float x, float y) { return x >= float(l) && x <= float(r) && y >= float(t) && y <= float(b); },
-                    [&](ModelObject& o) { doc->record(&o, RecordType::Transformed); });
+        toggleCvsIn(
+            doc->objects(), host().layers(), cam,
+            [&](float x, float y) {
+                return x >= float(l) && x <= float(r) && y >= float(t) && y <= float(b);
+            },
+            [&](ModelObject& o) { doc->record(&o, RecordType::Transformed); });
         doc->beginStep();
         host().redrawAllViews();
         return;
@@ -453,9 +462,10 @@ void PickOperation::pickLasso(int flags) {
         ViewCamera& cam = v->camera();
         cam.applyCamera();
         const std::vector<PixelF> polygon = lasso_;
-        toggleCvsIn(doc->objects(), host().layers(), cam,
-                    [&](float x, float y) { return pointInPolygon(polygon, x, y); },
-                    [&](ModelObject& o) { doc->record(&o, RecordType::Transformed); });
+        toggleCvsIn(
+            doc->objects(), host().layers(), cam,
+            [&](float x, float y) { return pointInPolygon(polygon, x, y); },
+            [&](ModelObject& o) { doc->record(&o, RecordType::Transformed); });
         doc->beginStep();
         host().redrawAllViews();
         return;
@@ -470,7 +480,8 @@ void PickOperation::onLeftDoubleClick(int flags, int, int) {
     if (!doc) return;
     doc->beginStep();
     if (cvPicking(flags)) {
-        clearCvFlags(doc->objects(), [&](ModelObject& o) { doc->record(&o, RecordType::Transformed); });
+        clearCvFlags(doc->objects(),
+                     [&](ModelObject& o) { doc->record(&o, RecordType::Transformed); });
         doc->beginStep();
         host().redrawAllViews();
         return;
@@ -534,8 +545,9 @@ void ZoomBoxOperation::onRightDown(int, int, int) {
 
 void ZoomBoxOperation::drawFeedback(LineRenderer& renderer, int) {
     if (!drag_.active()) return;
-    renderer.drawScreenRect(drag_.centreX() - drag_.halfWidth(), drag_.centreY() - drag_.halfHeight(),
-                            drag_.centreX() + drag_.halfWidth(), drag_.centreY() + drag_.halfHeight());
+    renderer.drawScreenRect(
+        drag_.centreX() - drag_.halfWidth(), drag_.centreY() - drag_.halfHeight(),
+        drag_.centreX() + drag_.halfWidth(), drag_.centreY() + drag_.halfHeight());
 }
 
 // ---- headless ----

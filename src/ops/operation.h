@@ -54,7 +54,7 @@ inline constexpr int kEraseEnd = -2;  // erase for good
 // A view as the interaction needs it; the platform implements it (the batch runner and the
 // tests with HeadlessView).
 class OperationView {
-public:
+  public:
     virtual ~OperationView() = default;
     virtual ViewCamera& camera() = 0;
     // The document shown, or nullptr.
@@ -75,7 +75,7 @@ public:
 
 // What the interaction needs from the application.
 class InteractionPlatform {
-public:
+  public:
     virtual ~InteractionPlatform() = default;
     virtual void showStatus(std::string_view text) = 0;
     // A message box with an OK button.
@@ -90,7 +90,7 @@ public:
 
 // Base of every mouse-driven operation. Handlers take the key flags and window pixels.
 class Operation {
-public:
+  public:
     enum Level { kDefaultLevel = 0, kViewLevel = 1, kCommandLevel = 2 };
 
     explicit Operation(Interaction& host) : host_(host) {}
@@ -130,14 +130,14 @@ public:
     // The view's button bits, set before every button event.
     int buttons = 0;
 
-protected:
+  protected:
     Interaction& host() const { return host_; }
     // The document of the bound view, else of the current view; nullptr when there is none.
     Document* document() const;
     // What undo() and redo() do by default; true when a step was taken.
     bool stepDocument(bool back);
 
-private:
+  private:
     Interaction& host_;
 };
 
@@ -145,14 +145,14 @@ private:
 // the start of the drag on every move undoes what the drag applied so far, then records the
 // new total as a fresh step.
 class DragStep {
-public:
+  public:
     // `change` records the objects it changes before changing them.
     void apply(Document& doc, const std::function<void(Document&)>& change);
     // Ends the drag: the next apply() starts a new step.
     void finish(Document& doc);
     bool open() const { return open_; }
 
-private:
+  private:
     bool open_ = false;
 };
 
@@ -171,7 +171,7 @@ struct PointerEvent {
 // The interaction state of the program: the three installation levels, the current view,
 // the snap and pick settings, posted commands. The application owns one.
 class Interaction {
-public:
+  public:
     explicit Interaction(InteractionPlatform& platform);
     ~Interaction();
     Interaction(const Interaction&) = delete;
@@ -254,7 +254,7 @@ public:
     void setLayers(const LayerTable* layers) { layers_ = layers ? layers : &defaultLayers_; }
     const LayerTable& layers() const { return *layers_; }
 
-private:
+  private:
     class Dispatch;
     void retire(std::unique_ptr<Operation> op);
 
@@ -280,7 +280,7 @@ private:
 // ---- the pick operation ----
 
 class PickOperation final : public Operation {
-public:
+  public:
     using Mode = PickMode;
     PickOperation(Interaction& host, Mode mode);
 
@@ -298,7 +298,7 @@ public:
     bool dragging() const { return rectMode_ || lassoActive_; }
     const std::vector<PixelF>& lasso() const { return lasso_; }
 
-private:
+  private:
     bool cvPicking(int flags) const;
     PixelPoint clampToArea(int x, int y) const;
     void pickRect(int flags);
@@ -317,7 +317,7 @@ private:
 // ---- the zoom box (a view operation) ----
 
 class ZoomBoxOperation final : public Operation {
-public:
+  public:
     explicit ZoomBoxOperation(Interaction& host) : Operation(host) {}
     CommandId commandId() const override { return CommandId::ZoomBox; }
     void onLeftDown(int flags, int x, int y) override;
@@ -327,7 +327,7 @@ public:
     void onRightDown(int flags, int x, int y) override;
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
 
-private:
+  private:
     ZoomBoxDrag drag_;
 };
 
@@ -336,7 +336,7 @@ private:
 // A view without a window: the window image is the list of segments drawn into a recording
 // canvas, and the clean scene a copy of it. For the batch runner and tests.
 class HeadlessView final : public OperationView {
-public:
+  public:
     HeadlessView(Document* doc, int direction, int width, int height);
     ViewCamera& camera() override { return camera_; }
     Document* document() override { return doc_; }
@@ -350,7 +350,7 @@ public:
     RecordingCanvas& image() { return canvas_; }
     int redraws() const { return redraws_; }
 
-private:
+  private:
     Document* doc_;
     ViewCamera camera_;
     RecordingCanvas canvas_;
@@ -362,7 +362,7 @@ private:
 // Keeps the status texts and messages; views are registered by hand. UI strings come from
 // `lookup` when set, otherwise "#<number>".
 class HeadlessPlatform final : public InteractionPlatform {
-public:
+  public:
     void showStatus(std::string_view text) override { statuses.emplace_back(text); }
     void message(std::string_view text) override { messages.emplace_back(text); }
     std::string text(int id) override;

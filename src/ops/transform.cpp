@@ -18,7 +18,8 @@ bool hasPickedCvs(const ModelObject& o) {
     }
     if (auto* b = dynamic_cast<const BooleanObject*>(&o)) {
         bool any = false;
-        b->children.forEach([&](const ModelObject& c) { any = any || (c.visible() && hasPickedCvs(c)); });
+        b->children.forEach(
+            [&](const ModelObject& c) { any = any || (c.visible() && hasPickedCvs(c)); });
         return any;
     }
     return false;
@@ -74,7 +75,8 @@ Matrix4 TransformArgs::matrix(const ViewAxes& axes) const {
     if (rows & kScale)
         for (int k = 0; k < 3; ++k) S(axisOf(k), axisOf(k)) = static_cast<float>(scale[k]);
     if (rows & kRotate) {
-        std::array<Matrix4, 3> byAxis{Matrix4::identity(), Matrix4::identity(), Matrix4::identity()};
+        std::array<Matrix4, 3> byAxis{Matrix4::identity(), Matrix4::identity(),
+                                      Matrix4::identity()};
         for (int k = 0; k < 3; ++k) {
             int a = axisOf(k);
             double t = signOf(k) * rotate[k] * std::numbers::pi / 180.0;
@@ -130,13 +132,16 @@ const std::vector<DialogField<TransformArgs>>& TransformArgs::fields() {
         std::vector<DialogField<TransformArgs>> f;
         const char* dirs[3] = {"Horizontal", "Vertical", "In / Out"};
         f.push_back(rowSwitch("Move", kMove));
-        for (int k = 0; k < 3; ++k) f.push_back(edit(std::string("Move ") + dirs[k], &TransformArgs::move, k));
+        for (int k = 0; k < 3; ++k)
+            f.push_back(edit(std::string("Move ") + dirs[k], &TransformArgs::move, k));
         f.push_back(rowSwitch("Size", kSize));
         f.push_back(numberField("Size factor", &TransformArgs::size));
         f.push_back(rowSwitch("Scale", kScale));
-        for (int k = 0; k < 3; ++k) f.push_back(edit(std::string("Scale ") + dirs[k], &TransformArgs::scale, k));
+        for (int k = 0; k < 3; ++k)
+            f.push_back(edit(std::string("Scale ") + dirs[k], &TransformArgs::scale, k));
         f.push_back(rowSwitch("Rotate", kRotate));
-        for (int k = 0; k < 3; ++k) f.push_back(edit(std::string("Rotate ") + dirs[k], &TransformArgs::rotate, k));
+        for (int k = 0; k < 3; ++k)
+            f.push_back(edit(std::string("Rotate ") + dirs[k], &TransformArgs::rotate, k));
         f.push_back(radioField("World origin", &TransformArgs::objectAxis, false, true));
         f.push_back(radioField("Object axis", &TransformArgs::objectAxis, true, false));
         return withDefaults(std::move(f));
@@ -168,7 +173,8 @@ std::string validate(const TransformArgs& a) {
         return "the size factor must be a finite number other than 0";
     if (a.rows & TransformArgs::kScale)
         for (double v : a.scale)
-            if (!finite(v) || v == 0.0) return "the scale factors must be finite numbers other than 0";
+            if (!finite(v) || v == 0.0)
+                return "the scale factors must be finite numbers other than 0";
     return {};
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/dialog_fields.h"
-#include "kernel/point3.h"
 #include "base/progress.h"
+#include "kernel/point3.h"
 #include "output/scanline.h"
 
 namespace orv {

@@ -17,7 +17,7 @@ class GemInstance;
 // A consumer of triangles: begin, any number of triangles, end. The triangles arrive already
 // placed in world coordinates and wound so that their normal (b - a) x (c - a) faces out.
 class MeshWriter {
-public:
+  public:
     virtual ~MeshWriter() = default;
     virtual void begin() = 0;
     virtual void triangle(const Point3& a, const Point3& b, const Point3& c) = 0;
@@ -40,13 +40,13 @@ bool prepareFacet(const Point3& a, const Point3& b, const Point3& c, Facet& out)
 
 // A mesh writer that stores cleaned facets: dropped triangles never reach writeFacet.
 class FacetWriter : public MeshWriter {
-public:
+  public:
     void triangle(const Point3& a, const Point3& b, const Point3& c) final {
         Facet f;
         if (prepareFacet(a, b, c, f)) writeFacet(f);
     }
 
-protected:
+  protected:
     virtual void writeFacet(const Facet& facet) = 0;
 };
 
@@ -73,7 +73,7 @@ struct MeshExportOptions {
 // - every other class writes nothing.
 // Each surface grid is evaluated once. Nothing here allocates per triangle.
 class MeshExporter {
-public:
+  public:
     explicit MeshExporter(MeshWriter& writer, const MeshExportOptions& options = {});
 
     // Every object of `objects` in list order whose state is Normal or Picked and whose layer
@@ -88,7 +88,7 @@ public:
     void pushMatrix(const Matrix4& m);
     void popMatrix();
 
-private:
+  private:
     void exportSurface(const SurfaceObject& s);
     void exportFacets(const FacetObject& f);
     void exportBoolean(const BooleanObject& b);

@@ -21,11 +21,11 @@
 #include <span>
 #include <string>
 
+#include "base/progress.h"
+#include "base/status.h"
 #include "kernel/bbox.h"
 #include "kernel/matrix4.h"
 #include "kernel/point3.h"
-#include "base/progress.h"
-#include "base/status.h"
 #include "model/model_object.h"
 
 namespace orv {

@@ -8,8 +8,8 @@
 #include <deque>
 #include <sstream>
 
-#include "base/ui_strings.h"
 #include "base/progress.h"
+#include "base/ui_strings.h"
 #include "output/dxf_faces.h"
 #include "output/stl.h"
 #include "output/triangulate.h"

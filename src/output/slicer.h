@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/dialog_fields.h"
-#include "kernel/bbox.h"
 #include "base/progress.h"
+#include "kernel/bbox.h"
 #include "model/model_object.h"
 #include "output/scanline.h"
 #include "output/slc.h"

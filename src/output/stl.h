@@ -13,7 +13,7 @@ class ObjectList;
 
 // Collects output in one fixed block and hands the stream large writes only.
 class StreamBuffer {
-public:
+  public:
     explicit StreamBuffer(std::ostream& out);
     // Room for at least `n` more bytes (n at most kReserveLimit); flushes when needed.
     char* reserve(size_t n) {
@@ -29,7 +29,7 @@ public:
     static constexpr size_t kSize = size_t{1} << 16;
     static constexpr size_t kReserveLimit = 1024;
 
-private:
+  private:
     std::ostream& out_;
     std::vector<char> data_;
     size_t used_ = 0;
@@ -39,7 +39,7 @@ private:
 // CR LF and numbers are printed as C's "%g" would. Output is buffered; the stream sees large
 // writes only.
 class StlAsciiWriter final : public FacetWriter {
-public:
+  public:
     explicit StlAsciiWriter(std::ostream& out);
     void begin() override;
     void end() override;
@@ -48,7 +48,7 @@ public:
     // False once the stream has failed.
     bool ok() const { return ok_ && buffer_.good(); }
 
-private:
+  private:
     void writeFacet(const Facet& facet) override;
     char* appendNumber(char* p, float v);
     char* appendTriple(char* p, const Point3& v);
@@ -73,7 +73,7 @@ private:
 // stream must be seekable (a file or a string stream); on one that is not, ok() turns false.
 // More facets than a uint32 can count also make ok() false.
 class StlBinaryWriter final : public FacetWriter {
-public:
+  public:
     explicit StlBinaryWriter(std::ostream& out) : buffer_(out) {}
     void begin() override;
     void end() override;
@@ -81,7 +81,7 @@ public:
     uint64_t facetCount() const { return count_; }
     bool ok() const { return ok_ && buffer_.good(); }
 
-private:
+  private:
     void writeFacet(const Facet& facet) override;
     StreamBuffer buffer_;
     std::streampos start_ = -1;

@@ -22,13 +22,20 @@ inline constexpr int kRendering = 400;
 // The display mode a mode command selects, or -1 for any other command.
 constexpr int renderModeForCommand(CommandId command) {
     switch (command) {
-        case CommandId::QuickWire: return rendermode::kQuickWire;
-        case CommandId::NormalWire: return rendermode::kNormalWire;
-        case CommandId::MeshWire: return rendermode::kMeshWire;
-        case CommandId::FastShading: return rendermode::kFastShading;
-        case CommandId::ShadingInColour: return rendermode::kShadingInColour;
-        case CommandId::Rendering: return rendermode::kRendering;
-        default: return -1;
+        case CommandId::QuickWire:
+            return rendermode::kQuickWire;
+        case CommandId::NormalWire:
+            return rendermode::kNormalWire;
+        case CommandId::MeshWire:
+            return rendermode::kMeshWire;
+        case CommandId::FastShading:
+            return rendermode::kFastShading;
+        case CommandId::ShadingInColour:
+            return rendermode::kShadingInColour;
+        case CommandId::Rendering:
+            return rendermode::kRendering;
+        default:
+            return -1;
     }
 }
 
@@ -77,7 +84,9 @@ struct GridDialogValues {
     bool noGrid = false;
     float spacing = kDefaultGridSpacing;
 };
-constexpr float gridSpacingFrom(const GridDialogValues& v) { return v.noGrid ? 0.0f : v.spacing; }
+constexpr float gridSpacingFrom(const GridDialogValues& v) {
+    return v.noGrid ? 0.0f : v.spacing;
+}
 
 // Red, green and blue of a packed colour as 0..1 floats with alpha 1, for OpenGL.
 constexpr std::array<float, 4> colourToFloats(uint32_t c) {

@@ -23,7 +23,9 @@ void RecordingCanvas::setPen(uint32_t colour) {
     pen = colour;
     pens.push_back(colour);
 }
-void RecordingCanvas::moveTo(int x, int y) { at_ = {x, y}; }
+void RecordingCanvas::moveTo(int x, int y) {
+    at_ = {x, y};
+}
 void RecordingCanvas::lineTo(int x, int y) {
     segments.push_back({at_, {x, y}, pen});
     at_ = {x, y};
@@ -76,9 +78,8 @@ constexpr GlyphStroke kGlyph8[] = {{k8a}, {k8b}};
 constexpr GlyphStroke kGlyph9[] = {{k9}};
 constexpr GlyphStroke kGlyphDot[] = {{kDot}};
 
-constexpr std::span<const GlyphStroke> kDigits[10] = {kGlyph0, kGlyph1, kGlyph2, kGlyph3,
-                                                      kGlyph4, kGlyph5, kGlyph6, kGlyph7,
-                                                      kGlyph8, kGlyph9};
+constexpr std::span<const GlyphStroke> kDigits[10] = {kGlyph0, kGlyph1, kGlyph2, kGlyph3, kGlyph4,
+                                                      kGlyph5, kGlyph6, kGlyph7, kGlyph8, kGlyph9};
 
 }  // namespace
 
@@ -103,7 +104,9 @@ namespace {
 // take. A line reaching further is clipped there, so its visible part is unchanged.
 constexpr double kGuard = double(1 << 22);
 
-bool finite(float x, float y) { return std::isfinite(x) && std::isfinite(y); }
+bool finite(float x, float y) {
+    return std::isfinite(x) && std::isfinite(y);
+}
 
 // Round half up. Callers keep |v| within the guard, so the biased value is positive and
 // truncation is the floor (much cheaper than std::floor where SSE4.1 cannot be assumed).
@@ -149,13 +152,14 @@ const LayerTable& defaultLayers() {
 
 }  // namespace
 
-LineRenderer::LineRenderer(LineCanvas& canvas, DisplayColours colours,
-                           const LayerTable* layers)
+LineRenderer::LineRenderer(LineCanvas& canvas, DisplayColours colours, const LayerTable* layers)
     : canvas_(&canvas), colours_(colours), layers_(layers ? layers : &defaultLayers()) {
     run_.reserve(256);
 }
 
-LineRenderer::~LineRenderer() { flush(); }
+LineRenderer::~LineRenderer() {
+    flush();
+}
 
 void LineRenderer::setCanvas(LineCanvas& canvas) {
     flush();
@@ -267,7 +271,8 @@ void LineRenderer::drawNumber(const Point3& world, std::string_view text) {
     for (char c : text) {
         for (const GlyphStroke& s : glyphStrokes(c)) {
             for (size_t i = 0; i < s.points.size(); ++i) {
-                Pixel q{ox + static_cast<float>(s.points[i].x), oy - static_cast<float>(s.points[i].y)};
+                Pixel q{ox + static_cast<float>(s.points[i].x),
+                        oy - static_cast<float>(s.points[i].y)};
                 if (i == 0)
                     pathMove(q);
                 else
@@ -304,7 +309,9 @@ void LineRenderer::setTester(SegmentTester* tester) {
     lastValid_ = false;
 }
 
-void LineRenderer::flush() { flushRun(); }
+void LineRenderer::flush() {
+    flushRun();
+}
 
 void LineRenderer::marker(Pixel p) {
     lastValid_ = false;
@@ -321,8 +328,8 @@ void LineRenderer::marker(Pixel p) {
     if (!insideGuard(p.x, p.y)) return;
     flushRun();
     int x = toPixel(p.x), y = toPixel(p.y);
-    const PixelPoint square[5] = {{x - 2, y - 2}, {x + 2, y - 2}, {x + 2, y + 2}, {x - 2, y + 2},
-                                  {x - 2, y - 2}};
+    const PixelPoint square[5] = {
+        {x - 2, y - 2}, {x + 2, y - 2}, {x + 2, y + 2}, {x - 2, y + 2}, {x - 2, y - 2}};
     canvas_->polyline(square, 5);
 }
 

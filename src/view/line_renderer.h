@@ -24,7 +24,7 @@ class ViewCamera;
 
 // What the line layer draws into: a solid one-pixel pen and lines in window pixels.
 class LineCanvas {
-public:
+  public:
     virtual ~LineCanvas() = default;
     virtual void setPen(uint32_t colour) = 0;
     virtual void moveTo(int x, int y) = 0;
@@ -37,7 +37,7 @@ public:
 
 // Draws nothing: for timing and for callers that only want the side effects.
 class NullCanvas final : public LineCanvas {
-public:
+  public:
     void setPen(uint32_t) override {}
     void moveTo(int, int) override {}
     void lineTo(int, int) override {}
@@ -47,7 +47,7 @@ public:
 
 // Keeps every segment with the pen it was drawn in, every fill and every pen change.
 class RecordingCanvas : public LineCanvas {
-public:
+  public:
     struct Segment {
         PixelPoint a, b;
         uint32_t colour = 0;
@@ -72,14 +72,14 @@ public:
     std::vector<uint32_t> pens;  // every setPen, in order
     uint32_t pen = 0;
 
-private:
+  private:
     PixelPoint at_;
 };
 
 // The pick hook: while one is attached, the renderer hands it every move-to and line-to in
 // window pixels, as floats before rounding, and draws nothing.
 class SegmentTester {
-public:
+  public:
     virtual ~SegmentTester() = default;
     virtual void moveTo(float x, float y) = 0;
     virtual void lineTo(float x, float y) = 0;
@@ -90,10 +90,10 @@ public:
 
 // Primitive modes of beginPrimitive().
 namespace primitive {
-inline constexpr int kMarkers = 0;   // a 4x4-pixel square per vertex
-inline constexpr int kOpen = 1;      // open polyline
-inline constexpr int kClosed = 2;    // closed polyline
-inline constexpr int kCountOnly = 3; // vertices are counted, nothing drawn
+inline constexpr int kMarkers = 0;    // a 4x4-pixel square per vertex
+inline constexpr int kOpen = 1;       // open polyline
+inline constexpr int kClosed = 2;     // closed polyline
+inline constexpr int kCountOnly = 3;  // vertices are counted, nothing drawn
 }  // namespace primitive
 
 // One per view being drawn (or per pick pass); bound to that view's transforms. Output may be
@@ -105,7 +105,7 @@ inline constexpr int kCountOnly = 3; // vertices are counted, nothing drawn
 // are clipped there first, so extreme zooms and far-away geometry never overflow an int;
 // points that are not finite break the line they are on.
 class LineRenderer {
-public:
+  public:
     explicit LineRenderer(LineCanvas& canvas, DisplayColours colours = {},
                           const LayerTable* layers = nullptr);
     LineRenderer(const LineRenderer&) = delete;
@@ -165,13 +165,13 @@ public:
     void restoreModel();
     // multiplyModel for the lifetime of the scope.
     class ModelScope {
-    public:
+      public:
         ModelScope(LineRenderer& r, const Matrix4& M) : r_(r) { r_.multiplyModel(M); }
         ~ModelScope() { r_.restoreModel(); }
         ModelScope(const ModelScope&) = delete;
         ModelScope& operator=(const ModelScope&) = delete;
 
-    private:
+      private:
         LineRenderer& r_;
     };
 
@@ -184,7 +184,7 @@ public:
     // Scratch arrays for per-object drawing, so a redraw stops allocating once warm.
     std::vector<Point3>& scratch(int which) { return scratch_[which & 3]; }
 
-private:
+  private:
     struct Pixel {
         float x, y;
     };

@@ -89,8 +89,7 @@ void PickTester::moveTo(float x, float y) {
     lastCx_ = code(x, left_, right_);
     lastCy_ = code(y, top_, bottom_);
     if (objectHit_ || !active_) return;
-    if (lastCx_ == 0 && lastCy_ == 0 && (polygon_.empty() || pointInPolygon(polygon_, x, y)))
-        hit();
+    if (lastCx_ == 0 && lastCy_ == 0 && (polygon_.empty() || pointInPolygon(polygon_, x, y))) hit();
 }
 
 namespace {
@@ -151,7 +150,9 @@ void PickTester::lineTo(float x, float y) {
 
 namespace {
 
-int wireMode(int renderMode) { return renderMode >= rendermode::kFastShading ? 0 : renderMode; }
+int wireMode(int renderMode) {
+    return renderMode >= rendermode::kFastShading ? 0 : renderMode;
+}
 
 bool classWanted(const ModelObject& o, uint32_t filter) {
     return filter == kPickAnyClass ? o.classNumber() != kClassTLine : o.classNumber() == filter;
@@ -178,7 +179,8 @@ bool outsidePick(const ModelObject& object, const Matrix4& view, const PickTeste
     if (box.empty()) return false;
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
     for (int k = 0; k < 8; ++k) {
-        Point3 c{k & 1 ? box.hi.x : box.lo.x, k & 2 ? box.hi.y : box.lo.y, k & 4 ? box.hi.z : box.lo.z};
+        Point3 c{k & 1 ? box.hi.x : box.lo.x, k & 2 ? box.hi.y : box.lo.y,
+                 k & 4 ? box.hi.z : box.lo.z};
         Point3 p = transformPoint(c, view);
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
         lo[0] = std::min(lo[0], p.x);
@@ -316,11 +318,13 @@ int clearCvFlags(ObjectList& objects, const std::function<void(ModelObject&)>& r
         if (top.state != objstate::kNormal) return;
         bool any = false;
         forCvObjects(top, true, [&](CvObject& o) {
-            any = any || std::any_of(o.cvFlags.begin(), o.cvFlags.end(), [](uint32_t f) { return f != 0; });
+            any = any || std::any_of(o.cvFlags.begin(), o.cvFlags.end(),
+                                     [](uint32_t f) { return f != 0; });
         });
         if (!any) return;
         if (record) record(top);
-        forCvObjects(top, true, [&](CvObject& o) { std::fill(o.cvFlags.begin(), o.cvFlags.end(), 0u); });
+        forCvObjects(top, true,
+                     [&](CvObject& o) { std::fill(o.cvFlags.begin(), o.cvFlags.end(), 0u); });
         ++changed;
     });
     return changed;

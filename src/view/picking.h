@@ -39,7 +39,7 @@ bool pointInPolygon(std::span<const PixelF> polygon, float x, float y);
 
 // The segment tester of a pick pass.
 class PickTester final : public SegmentTester {
-public:
+  public:
     // The square of half size `aperture` around (x, y).
     void beginPoint(int x, int y, int aperture);
     // Right and bottom inclusive.
@@ -67,7 +67,7 @@ public:
     int bottom() const { return bottom_; }
     bool usesPolygon() const { return !polygon_.empty(); }
 
-private:
+  private:
     void start();
     int code(float v, int lo, int hi) const { return v < float(lo) ? -1 : v > float(hi) ? 1 : 0; }
     bool crossesPolygon(float x0, float y0, float x1, float y1) const;

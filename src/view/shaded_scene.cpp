@@ -76,7 +76,7 @@ Point3 newell(size_t n, At&& at) {
 // inverse transpose; a mirroring transform turns the triangles over so that they keep
 // facing their normals.
 class Emitter {
-public:
+  public:
     Emitter(ShadedMesh& mesh, const Matrix4& M) : mesh_(mesh), M_(M) {
         identity_ = M == Matrix4::identity();
         Matrix4 inv = inverse(M, 3);
@@ -111,7 +111,7 @@ public:
         mesh_.indices.reserve(mesh_.indices.size() + 3 * triangles);
     }
 
-private:
+  private:
     ShadedMesh& mesh_;
     Matrix4 M_, N_;
     bool identity_ = true, mirror_ = false;
@@ -126,8 +126,10 @@ std::vector<std::array<uint32_t, 3>> earClip(std::span<const Point3> pts) {
     if (n < 3) return tris;
     Point3 normal = newell(n, [&](size_t i) -> const Point3& { return pts[i]; });
     int k = 2;
-    if (std::fabs(normal.x) >= std::fabs(normal.y) && std::fabs(normal.x) >= std::fabs(normal.z)) k = 0;
-    else if (std::fabs(normal.y) >= std::fabs(normal.z)) k = 1;
+    if (std::fabs(normal.x) >= std::fabs(normal.y) && std::fabs(normal.x) >= std::fabs(normal.z))
+        k = 0;
+    else if (std::fabs(normal.y) >= std::fabs(normal.z))
+        k = 1;
     if (std::fabs(normal[k]) <= 0.0f) return tris;
     const int u = (k + 1) % 3, v = (k + 2) % 3;
     const double sense = normal[k] > 0 ? 1.0 : -1.0;
@@ -235,7 +237,8 @@ void shadeSurface(const SurfaceObject& s, Emitter& e, const ShadedSceneOptions& 
     if (!s.netValid() || s.rows < 2 || s.columns < 2) return;
     const int rows = static_cast<int>(s.rows), cols = static_cast<int>(s.columns);
     int rowLevel = static_cast<int>(std::min<uint32_t>(s.rowResolution, kMaxEvaluationResolution));
-    int colLevel = static_cast<int>(std::min<uint32_t>(s.columnResolution, kMaxEvaluationResolution));
+    int colLevel =
+        static_cast<int>(std::min<uint32_t>(s.columnResolution, kMaxEvaluationResolution));
     const int64_t limit = options.maxPointsPerDirection;
     while (rowLevel > 1 && int64_t{rows} * rowLevel > limit) --rowLevel;
     while (colLevel > 1 && int64_t{cols} * colLevel > limit) --colLevel;
@@ -279,7 +282,8 @@ void shadeSurface(const SurfaceObject& s, Emitter& e, const ShadedSceneOptions& 
                     for (int dj = -r; dj <= r && !found; ++dj) {
                         if (std::max(std::abs(di), std::abs(dj)) != r) continue;
                         int a = i + di, b = j + dj;
-                        if (a < 0 || b < 0 || a >= g.rows || b >= g.columns || bad[idx(a, b)]) continue;
+                        if (a < 0 || b < 0 || a >= g.rows || b >= g.columns || bad[idx(a, b)])
+                            continue;
                         normal[idx(i, j)] = normal[idx(a, b)];
                         found = true;
                     }
@@ -351,7 +355,8 @@ void shadeFacets(const FacetObject& o, Emitter& e) {
             Point3 n = normalize(faceNormal(offset, size));
             if (tiny(n)) return;  // a face without area shows nothing
             ids.clear();
-            for (size_t k = 0; k < size; ++k) ids.push_back(e.vertex(o.cvs[o.faceIndices[offset + k]], n));
+            for (size_t k = 0; k < size; ++k)
+                ids.push_back(e.vertex(o.cvs[o.faceIndices[offset + k]], n));
             fan(ids.data(), size);
         });
         return;
@@ -462,8 +467,12 @@ void shadeBlockCaps(const BlockObject& b, Emitter& e, const ShadedSceneOptions& 
 
 void appendGeometry(const ModelObject& o, Emitter& e, const ShadedSceneOptions& options) {
     switch (o.classNumber()) {
-        case kClassSurface: shadeSurface(static_cast<const SurfaceObject&>(o), e, options); break;
-        case kClassFacet: shadeFacets(static_cast<const FacetObject&>(o), e); break;
+        case kClassSurface:
+            shadeSurface(static_cast<const SurfaceObject&>(o), e, options);
+            break;
+        case kClassFacet:
+            shadeFacets(static_cast<const FacetObject&>(o), e);
+            break;
         case kClassBoolean: {
             const auto& b = static_cast<const BooleanObject&>(o);
             for (size_t i = 0; i < b.children.size(); ++i) {
@@ -489,7 +498,8 @@ void appendGeometry(const ModelObject& o, Emitter& e, const ShadedSceneOptions& 
             appendGeometry(*stone, placed, options);
             break;
         }
-        default: break;  // curves and T-lines are drawn as wires
+        default:
+            break;  // curves and T-lines are drawn as wires
     }
 }
 
@@ -516,7 +526,8 @@ void buildShadedScene(const ViewCamera& camera, const ObjectList& objects,
     objects.forEach([&](const ModelObject& o) {
         if (!o.visible() || !layers.visible(o.layer)) return;
         if (!isInView(o, camera, rendermode::kFastShading)) return;
-        uint32_t colour = o.state == objstate::kPicked ? options.colours.pick : layers.unpickedColour(o.layer);
+        uint32_t colour =
+            o.state == objstate::kPicked ? options.colours.pick : layers.unpickedColour(o.layer);
         if (o.classNumber() == kClassCurve || o.classNumber() == kClassTLine) {
             scene.overlay.push_back({&o, colour});
             return;

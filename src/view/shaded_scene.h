@@ -124,7 +124,7 @@ void appendShadedGeometry(const ModelObject& object, const Matrix4& M, ShadedMes
 
 // Where the platform view sends a fast-shading pass.
 class ShadedSceneSink {
-public:
+  public:
     virtual ~ShadedSceneSink() = default;
     virtual void drawShaded(const ShadedScene& scene) = 0;
 };

@@ -37,9 +37,9 @@ float currentSnapStep(const ViewCamera& camera, const SnapState& snap);
 
 // Modes of snapPointer().
 namespace snapmode {
-inline constexpr int kTrack = 0;   // follow a drag from the anchor along one axis
-inline constexpr int kAnchor = 1;  // start a drag: the snapped point becomes the anchor
-inline constexpr int kAnchor2 = 2; // the same, for operations that anchor a second time
+inline constexpr int kTrack = 0;    // follow a drag from the anchor along one axis
+inline constexpr int kAnchor = 1;   // start a drag: the snapped point becomes the anchor
+inline constexpr int kAnchor2 = 2;  // the same, for operations that anchor a second time
 }  // namespace snapmode
 
 struct SnapResult {
@@ -68,8 +68,7 @@ struct DepthImage {
 
 // The world point of the shaded surface under pixel (x, y), rounded to 0.001. The pixel is
 // clamped into the image. Nothing when there is no depth image (nothing was captured).
-std::optional<Point3> surfacePoint(const ViewCamera& camera, const DepthImage& depth, int x,
-                                   int y);
+std::optional<Point3> surfacePoint(const ViewCamera& camera, const DepthImage& depth, int x, int y);
 
 // The status line text showing a point: "    X %8.4g    Y %8.4g    Z %8.4g".
 std::string coordinateStatus(const Point3& p);

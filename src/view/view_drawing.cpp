@@ -58,7 +58,8 @@ BoundingBox displayBox(const ModelObject& object) {
         }
         case kClassBlock: {
             const auto& b = static_cast<const BlockObject&>(object);
-            if (b.generatedSides.empty() && b.generatedEnds.empty()) return b.boundingBox(Matrix4::identity());
+            if (b.generatedSides.empty() && b.generatedEnds.empty())
+                return b.boundingBox(Matrix4::identity());
             BoundingBox local;
             auto add = [&](const ModelObject& o) {
                 if (o.visible()) local.grow(displayBox(o));
@@ -72,7 +73,8 @@ BoundingBox displayBox(const ModelObject& object) {
             const ModelObject* stone = static_cast<const GemInstance&>(object).resolve(composite);
             return stone ? transformedBox(displayBox(*stone), composite) : BoundingBox{};
         }
-        default: return object.boundingBox(Matrix4::identity());
+        default:
+            return object.boundingBox(Matrix4::identity());
     }
 }
 
@@ -110,7 +112,8 @@ bool isInView(const ModelObject& object, const ViewCamera& camera, int mode) {
 
 GridPlan planGrid(const ViewCamera& camera, const DisplaySettings& settings) {
     GridPlan g;
-    if (camera.direction == viewdir::kThreeD || camera.renderMode > rendermode::kFastShading) return g;
+    if (camera.direction == viewdir::kThreeD || camera.renderMode > rendermode::kFastShading)
+        return g;
     ViewAxes axes = camera.axes();
     g.rightAxis = axes.axis[0];
     g.upAxis = axes.axis[1];
@@ -119,7 +122,8 @@ GridPlan planGrid(const ViewCamera& camera, const DisplaySettings& settings) {
     const float x0 = float(camera.originX), y0 = float(camera.originY);
     const float x1 = x0 + float(camera.width), y1 = y0 + float(camera.height);
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
-    double lo[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    double lo[2] = {std::numeric_limits<double>::infinity(),
+                    std::numeric_limits<double>::infinity()};
     double hi[2] = {-lo[0], -lo[1]};
     for (const auto& c : corners) {
         Point3 p{0, 0, 0};

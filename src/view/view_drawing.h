@@ -41,11 +41,11 @@ bool isInView(const ModelObject& object, const ViewCamera& camera, int mode);
 // The grid of an orthographic view: lines every `spacing` between the bounds, on the plane
 // through the world origin perpendicular to the depth axis.
 struct GridPlan {
-    bool shown = false;       // false in 3D views and in shading and rendering modes
+    bool shown = false;  // false in 3D views and in shading and rendering modes
     int rightAxis = 0, upAxis = 2, depthAxis = 1;
-    float low[2] = {0, 0};    // bounds along the right and up axes
+    float low[2] = {0, 0};  // bounds along the right and up axes
     float high[2] = {0, 0};
-    float spacing = 0.0f;     // 0: axes only
+    float spacing = 0.0f;       // 0: axes only
     int lineCount[2] = {0, 0};  // lines across the right axis, across the up axis
     // Lines closer together than the pixels: the grid is a solid fill of the grid colour.
     bool solid = false;
@@ -83,7 +83,7 @@ struct RedrawOptions {
     std::optional<RedrawPlan> plan;      // default: planRedraw(camera, false, false)
     const PreviewSet* preview = nullptr;
     RedrawHooks hooks;
-    CapTriangulator triangulate;         // for block caps in fast shading
+    CapTriangulator triangulate;  // for block caps in fast shading
 };
 
 struct RedrawResult {

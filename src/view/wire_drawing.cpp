@@ -69,8 +69,8 @@ void drawCurve(const CurveObject& c, LineRenderer& r, int mode) {
     int level = clampLevel(c.resolution);
     if (level > 1) {
         if (mode == rendermode::kQuickWire && level > 3) level /= 2;
-        auto& polygon = extended(r, 0, c.cvs.data(), n, 1, c.freeStart != 0, c.freeEnd != 0,
-                                 c.closed != 0);
+        auto& polygon =
+            extended(r, 0, c.cvs.data(), n, 1, c.freeStart != 0, c.freeEnd != 0, c.closed != 0);
         r.drawCurvePoints(polygon.data(), static_cast<int>(polygon.size()), level);
     } else {
         r.drawPolyline(c.cvs, c.closed != 0);
@@ -123,8 +123,8 @@ void drawSurface(const SurfaceObject& s, LineRenderer& r, int mode) {
     }
 
     for (int i = 0; i < rows; ++i) {
-        auto& row = extended(r, 0, net + static_cast<size_t>(i) * cols, cols, 1, cFreeS, cFreeE,
-                             cClosed);
+        auto& row =
+            extended(r, 0, net + static_cast<size_t>(i) * cols, cols, 1, cFreeS, cFreeE, cClosed);
         r.drawCurvePoints(row.data(), static_cast<int>(row.size()), colLevel);
     }
     for (int j = 0; j < cols; ++j) {
@@ -156,8 +156,8 @@ void forEachFace(const FacetObject& o, size_t step, F&& f) {
 void drawFacets(const FacetObject& o, LineRenderer& r, int mode) {
     const size_t faces = o.faceCount();
     const size_t step = facetFaceStep(faces, mode);
-    const bool edgesOnly =
-        mode == rendermode::kQuickWire || (mode == rendermode::kNormalWire && faces >= kDenseFacetFaces);
+    const bool edgesOnly = mode == rendermode::kQuickWire ||
+                           (mode == rendermode::kNormalWire && faces >= kDenseFacetFaces);
     forEachFace(o, step, [&](size_t offset, size_t size) {
         if (edgesOnly) {
             if (size < 2) return;
@@ -240,14 +240,29 @@ std::vector<CvLabel> cvGroupLabels(std::span<const Point3> cvs) {
 
 void drawObject(const ModelObject& object, LineRenderer& r, int mode) {
     switch (object.classNumber()) {
-        case kClassCurve: drawCurve(static_cast<const CurveObject&>(object), r, mode); break;
-        case kClassSurface: drawSurface(static_cast<const SurfaceObject&>(object), r, mode); break;
-        case kClassFacet: drawFacets(static_cast<const FacetObject&>(object), r, mode); break;
-        case kClassBoolean: drawBoolean(static_cast<const BooleanObject&>(object), r, mode); break;
-        case kClassBlock: drawBlock(static_cast<const BlockObject&>(object), r, mode); break;
-        case kClassGem: drawGem(static_cast<const GemInstance&>(object), r, mode); break;
-        case kClassTLine: drawTLine(static_cast<const TLineObject&>(object), r); break;
-        default: break;  // tool paths are shown by the NC preview, not here
+        case kClassCurve:
+            drawCurve(static_cast<const CurveObject&>(object), r, mode);
+            break;
+        case kClassSurface:
+            drawSurface(static_cast<const SurfaceObject&>(object), r, mode);
+            break;
+        case kClassFacet:
+            drawFacets(static_cast<const FacetObject&>(object), r, mode);
+            break;
+        case kClassBoolean:
+            drawBoolean(static_cast<const BooleanObject&>(object), r, mode);
+            break;
+        case kClassBlock:
+            drawBlock(static_cast<const BlockObject&>(object), r, mode);
+            break;
+        case kClassGem:
+            drawGem(static_cast<const GemInstance&>(object), r, mode);
+            break;
+        case kClassTLine:
+            drawTLine(static_cast<const TLineObject&>(object), r);
+            break;
+        default:
+            break;  // tool paths are shown by the NC preview, not here
     }
 }
 

@@ -15,10 +15,11 @@ std::vector<std::string> texts(const MenuNode& n) {
 
 TEST(Menu, SeparatorAndEmptyPopupRules) {
     const std::vector<MenuEntry> script = {
-        {kMenuPopup, "A"}, {kMenuSeparator, ""}, {1, "one"}, {kMenuSeparator, ""},
-        {kMenuSeparator, ""}, {2, "two"}, {kMenuPopup, "Empty"}, {kMenuPopupEnd, ""},
-        {kMenuSeparator, ""}, {kMenuPopupEnd, ""},
-        {kMenuPopup, "B"}, {-3, "three"}, {kMenuPopupEnd, ""},
+        {kMenuPopup, "A"},     {kMenuSeparator, ""}, {1, "one"},
+        {kMenuSeparator, ""},  {kMenuSeparator, ""}, {2, "two"},
+        {kMenuPopup, "Empty"}, {kMenuPopupEnd, ""},  {kMenuSeparator, ""},
+        {kMenuPopupEnd, ""},   {kMenuPopup, "B"},    {-3, "three"},
+        {kMenuPopupEnd, ""},
     };
     MenuNode bar = buildMenu(script);
     ASSERT_EQ(texts(bar), (std::vector<std::string>{"A", "B"}));
@@ -29,9 +30,9 @@ TEST(Menu, SeparatorAndEmptyPopupRules) {
 
 TEST(Menu, TheBuiltInMenu) {
     const MenuNode& menu = mainMenu();
-    EXPECT_EQ(texts(menu), (std::vector<std::string>{"&File", "&Edit", "&View", "&Pick", "&Copy",
-                                                    "&Deform", "C&urve", "&Surface", "&Misc",
-                                                    "&Help"}));
+    EXPECT_EQ(texts(menu),
+              (std::vector<std::string>{"&File", "&Edit", "&View", "&Pick", "&Copy", "&Deform",
+                                        "C&urve", "&Surface", "&Misc", "&Help"}));
     struct Case {
         const char* text;
         std::vector<int> commands;
@@ -58,7 +59,8 @@ TEST(Menu, TheBuiltInMenu) {
 
 TEST(Dispatch, EveryMenuCommandIsKnownAndUnbuiltOnesSaySo) {
     for (const auto& e : menuScript()) {
-        if (e.number == kMenuPopup || e.number == kMenuPopupEnd || e.number == kMenuSeparator) continue;
+        if (e.number == kMenuPopup || e.number == kMenuPopupEnd || e.number == kMenuSeparator)
+            continue;
         if (!commandAvailable(e.number)) continue;
         EXPECT_NE(menuPath(mainMenu(), e.number), "") << e.number;
     }

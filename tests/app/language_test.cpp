@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class LanguageDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("orv_language_" + std::to_string(::getpid()) + "_" +
@@ -32,7 +32,8 @@ protected:
 
 void writeRaw(const fs::path& p, const std::vector<uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> readRaw(const fs::path& p) {
@@ -49,12 +50,10 @@ LanguageFile numberedLanguage(size_t count) {
 }
 
 size_t menuTextCount() {
-    return static_cast<size_t>(std::count_if(menuScript().begin(), menuScript().end(),
-                                              [](const MenuEntry& e) {
-                                                  return e.number != kMenuSeparator &&
-                                                         e.number != kMenuPopupEnd &&
-                                                         !e.text.empty();
-                                              }));
+    return static_cast<size_t>(
+        std::count_if(menuScript().begin(), menuScript().end(), [](const MenuEntry& e) {
+            return e.number != kMenuSeparator && e.number != kMenuPopupEnd && !e.text.empty();
+        }));
 }
 
 std::vector<std::string> texts(const MenuNode& n) {
@@ -102,10 +101,10 @@ TEST(Utf, ConversionsReplaceWhatCannotBeRepresented) {
         std::string in;
         std::u16string out;
     } bad8[] = {
-        {"\x80", u"\uFFFD"},                       // stray continuation byte
-        {"\xC0\x80", u"\uFFFD\uFFFD"},             // overlong NUL
-        {"\xE2\x82", u"\uFFFD\uFFFD"},             // cut short
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},   // an encoded surrogate
+        {"\x80", u"\uFFFD"},                                // stray continuation byte
+        {"\xC0\x80", u"\uFFFD\uFFFD"},                      // overlong NUL
+        {"\xE2\x82", u"\uFFFD\uFFFD"},                      // cut short
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate
         {"\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
         {"a\xFFz", u"a\uFFFDz"},
     };
@@ -152,11 +151,16 @@ TEST_F(LanguageDir, UnusableFilesAreReportedAndLeaveTheLanguageAlone) {
         const char* file;
         FileStatus status;
     } cases[] = {
-        {"foreign.str", FileStatus::InvalidFormat}, {"short.str", FileStatus::InvalidFormat},
-        {"empty.str", FileStatus::InvalidFormat},   {"missing.str", FileStatus::CannotOpen},
-        {"folder.str", FileStatus::CannotOpen},     {"../good.str", FileStatus::CannotOpen},
-        {"sub/good.str", FileStatus::CannotOpen},   {"sub\\good.str", FileStatus::CannotOpen},
-        {"", FileStatus::CannotOpen},               {"..", FileStatus::CannotOpen},
+        {"foreign.str", FileStatus::InvalidFormat},
+        {"short.str", FileStatus::InvalidFormat},
+        {"empty.str", FileStatus::InvalidFormat},
+        {"missing.str", FileStatus::CannotOpen},
+        {"folder.str", FileStatus::CannotOpen},
+        {"../good.str", FileStatus::CannotOpen},
+        {"sub/good.str", FileStatus::CannotOpen},
+        {"sub\\good.str", FileStatus::CannotOpen},
+        {"", FileStatus::CannotOpen},
+        {"..", FileStatus::CannotOpen},
     };
     for (const auto& c : cases) {
         LanguageFile out = kept;
@@ -178,12 +182,12 @@ TEST_F(LanguageDir, FileCutShortKeepsOnlyCompleteTexts) {
         std::vector<std::string> texts;
     } cases[] = {
         {0, "Name", {"one", "two", "three"}},
-        {2, "Name", {"one", "two"}},           // inside the last text
-        {11, "Name", {"one", "two"}},          // half of the last text's count left
-        {12, "Name", {"one", "two"}},          // the last text gone entirely
-        {13, "Name", {"one"}},                 // inside the one before
-        {bytes.size() - 32 - 3, "", {}},       // inside the name
-        {bytes.size() - 32, "", {}},           // nothing after the magic
+        {2, "Name", {"one", "two"}},      // inside the last text
+        {11, "Name", {"one", "two"}},     // half of the last text's count left
+        {12, "Name", {"one", "two"}},     // the last text gone entirely
+        {13, "Name", {"one"}},            // inside the one before
+        {bytes.size() - 32 - 3, "", {}},  // inside the name
+        {bytes.size() - 32, "", {}},      // nothing after the magic
     };
     for (const auto& c : cases) {
         LanguageFile out;

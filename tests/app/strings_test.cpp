@@ -18,8 +18,9 @@ TEST(UiStrings, BuiltInLookup) {
         {msg::kNotEnoughMemory, "Not enough memory to perform operations!"},
         {msg::kCannotOpen, "Cannot open file!"},
         {msg::kFileDamaged, "The file is damaged: only the objects before the damage were read."},
-        {10097, "This curve or surface mismatches with the loft surface! Please select other "
-                "curves or surfaces."},
+        {10097,
+         "This curve or surface mismatches with the loft surface! Please select other "
+         "curves or surfaces."},
         {10131, "Estimating "},  // a prefix: its trailing blank is part of the text
         {msg::kConfirmCancel, "Are you sure to Cancel?"},
         {msg::kMouseHelpFlipZoom,

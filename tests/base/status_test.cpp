@@ -40,7 +40,8 @@ TEST(Status, MessagesComeFromNumberedStringsWithTheirDetails) {
 }
 
 TEST(Status, EveryFailureCodeHasAText) {
-    for (int c = static_cast<int>(StatusCode::CannotOpen); c <= static_cast<int>(StatusCode::TooLarge); ++c) {
+    for (int c = static_cast<int>(StatusCode::CannotOpen);
+         c <= static_cast<int>(StatusCode::TooLarge); ++c) {
         SCOPED_TRACE(c);
         EXPECT_FALSE(uiText(defaultMessageId(static_cast<StatusCode>(c))).empty());
     }

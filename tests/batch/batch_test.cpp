@@ -27,7 +27,7 @@ BatchRun batch(std::vector<std::string> args) {
 }
 
 class Batch : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("orv_batch_" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -83,7 +83,8 @@ TEST_F(Batch, FailuresSayWhyAndWriteNothing) {
     ASSERT_TRUE(readFileBytes(design, cut));
     cut.resize(cut.size() / 2);
     fs::path damaged = dir / "damaged.ovd";
-    std::ofstream(damaged, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), cut.size());
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(cut.data()), cut.size());
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -94,7 +95,8 @@ TEST_F(Batch, FailuresSayWhyAndWriteNothing) {
         {{"export", bad.string(), out.string()}, 1, "Invalid file format!"},
         {{"export", damaged.string(), out.string()}, 1, "damaged"},
         {{"export", design.string(), (dir / "x.xyz").string()}, 2, "unknown output format"},
-        {{"export", design.string(), (dir / "no" / "such" / "dir.ovd").string()}, 1,
+        {{"export", design.string(), (dir / "no" / "such" / "dir.ovd").string()},
+         1,
          "Cannot write to file!"},
         {{"frobnicate"}, 2, "unknown command"},
         {{}, 2, "usage"},

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class Script : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("orv_script_" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -49,7 +49,8 @@ protected:
 TEST(ScriptWords, SplitsQuotesAssignmentsAndComments) {
     std::vector<ScriptWord> w;
     std::string e;
-    ASSERT_TRUE(splitScriptLine(R"(command "Curve/Circle" "No. of CV's"=8 Diameter=18 # note)", w, e));
+    ASSERT_TRUE(
+        splitScriptLine(R"(command "Curve/Circle" "No. of CV's"=8 Diameter=18 # note)", w, e));
     ASSERT_EQ(w.size(), 4u);
     EXPECT_EQ(w[1].text, "Curve/Circle");
     EXPECT_TRUE(w[2].assignment);
@@ -157,7 +158,8 @@ TEST_F(Script, MouseLinesPickByRectangle) {
     EXPECT_EQ(undone.objects[1].state, 0);
 
     // A double click deselects everything again.
-    ASSERT_EQ(run(design + drag + "double left 400 300 in front 800x600\nsave none.ovd\n"), 0) << err;
+    ASSERT_EQ(run(design + drag + "double left 400 300 in front 800x600\nsave none.ovd\n"), 0)
+        << err;
     EXPECT_EQ(load(dir / "none.ovd").objects[0].state, 0);
 }
 
@@ -198,8 +200,10 @@ TEST_F(Script, SubtractPicksItsBaseWithTheMouse) {
     ReadResult before = readRecords(bytes);
     const std::string click = pixelOf(scriptFrontView(before.objects), {-10.65f, 0, 0});
 
-    ASSERT_EQ(run(setup + "view front\ncommand \"Misc/Boolean/Subtract\"\n"
-                          "press left " + click + "\nrelease left " + click + "\nsave after.ovd\n",
+    ASSERT_EQ(run(setup +
+                      "view front\ncommand \"Misc/Boolean/Subtract\"\n"
+                      "press left " +
+                      click + "\nrelease left " + click + "\nsave after.ovd\n",
                   {"--open", ring.string()}),
               0)
         << err;
@@ -232,10 +236,16 @@ TEST_F(Script, MoveDragsThePickedObjectAndUndoTakesItBack) {
     const ViewCamera camera = scriptFrontView(before.objects);
     auto pixel = [&](Point3 p) { return pixelOf(camera, p); };
     const std::string from = pixel({0, 0, 0}), to = pixel({3, 0, 0.2f});
-    const std::string drag = "command 5000\n"
-                             "press left " + from + " in front 800x600\n"
-                             "move left " + to + " in front 800x600\n"
-                             "release left " + to + " in front 800x600\n";
+    const std::string drag =
+        "command 5000\n"
+        "press left " +
+        from +
+        " in front 800x600\n"
+        "move left " +
+        to +
+        " in front 800x600\n"
+        "release left " +
+        to + " in front 800x600\n";
     ASSERT_EQ(run(setup + drag + "save moved.ovd\n"), 0) << err;
     const auto& original = static_cast<const CurveObject&>(before.objects[0]);
     ReadResult moved = load(dir / "moved.ovd");
@@ -274,7 +284,7 @@ TEST_F(Script, ObjectAxisAlsoTurnsTheQuarterTurnsAboutEachObject) {
         Point3 centre;
     };
     const Case cases[] = {
-        {"command 5103\n", {0, -10, 0}},                               // about the world origin
+        {"command 5103\n", {0, -10, 0}},                              // about the world origin
         {"command 5010\ncommand 5103\n", {10, 0, 0}},                 // about its own axis
         {"command 5010\ncommand 5010\ncommand 5103\n", {0, -10, 0}},  // switched back
     };
@@ -352,7 +362,6 @@ TEST_F(Script, CurveKindsFromDialogsAreSavedAtTheEnd) {
         EXPECT_EQ(curve.closed, c.closed) << c.command;
     }
 }
-
 
 TEST_F(Script, OpenInsertExportAndMissingScript) {
     ASSERT_EQ(run("view front\ncommand 7021\nsave a.ovd\n"), 0) << err;

@@ -2,14 +2,14 @@
 // and display modes, and look at what the views actually show.
 // ORV_SCREENSHOTS=DIR keeps the grabbed images for a human look.
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QMenuBar>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
@@ -18,15 +18,15 @@
 #include <filesystem>
 
 #include "gui/app_context.h"
-#include "gui/gl_format.h"
 #include "gui/document_window.h"
+#include "gui/gl_format.h"
 #include "gui/main_window.h"
 #include "gui/progress_window.h"
 #include "gui/view_widget.h"
 #include "model/design_file.h"
 #include "model/objects.h"
-#include "output/slicer.h"
 #include "ops/curve_operation.h"
+#include "output/slicer.h"
 
 namespace fs = std::filesystem;
 using namespace orv;
@@ -42,7 +42,8 @@ double drawnShare(const QImage& image, QColor background) {
         for (int x = 0; x < image.width(); ++x) {
             QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
-                    std::abs(c.blue() - background.blue()) > 24)
+                    std::abs(c.blue() - background.blue()) >
+                24)
                 ++differ;
         }
     return double(differ) / (double(image.width()) * image.height());
@@ -60,7 +61,7 @@ class GuiTest : public QObject {
     std::unique_ptr<AppContext> app;
     std::unique_ptr<MainWindow> window;
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void initTestCase() {
         app = std::make_unique<AppContext>(fs::temp_directory_path());
         window = std::make_unique<MainWindow>(*app);
@@ -88,8 +89,12 @@ private Q_SLOTS:
                 QImage image = v->grabFramebuffer();
                 keep(image, QStringLiteral("mode%1_view%2").arg(mode).arg(i++));
                 double share = drawnShare(image, background);
-                QVERIFY2(share > 0.005, qPrintable(QStringLiteral("view %1 in mode %2 shows only the background (%3)")
-                                                       .arg(i).arg(mode).arg(share)));
+                QVERIFY2(
+                    share > 0.005,
+                    qPrintable(QStringLiteral("view %1 in mode %2 shows only the background (%3)")
+                                   .arg(i)
+                                   .arg(mode)
+                                   .arg(share)));
             }
             keep(window->grab().toImage(), QStringLiteral("window_mode%1").arg(mode));
         }
@@ -175,7 +180,8 @@ private Q_SLOTS:
         QTimer poll;
         connect(&poll, &QTimer::timeout, [&] {
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* dlg = qobject_cast<QDialog*>(w); dlg && dlg->isVisible() && dlg->windowTitle() == "Revolve") {
+                if (auto* dlg = qobject_cast<QDialog*>(w);
+                    dlg && dlg->isVisible() && dlg->windowTitle() == "Revolve") {
                     dlg->accept();
                     accepted = true;
                     poll.stop();
@@ -273,11 +279,13 @@ private Q_SLOTS:
         window->runCommand(9111);
         auto* viewer = window->findChild<QDialog*>("SliceWindow");
         QVERIFY(viewer && viewer->isVisible());
-        QVERIFY2(viewer->windowTitle().contains("orv_gui_ring.slc [ 1 / "), qPrintable(viewer->windowTitle()));
+        QVERIFY2(viewer->windowTitle().contains("orv_gui_ring.slc [ 1 / "),
+                 qPrintable(viewer->windowTitle()));
         auto* bar = viewer->findChild<QScrollBar*>();
         QVERIFY(bar && bar->maximum() > 5);
         bar->setValue(bar->maximum() / 2);
-        QVERIFY(viewer->windowTitle().contains(QStringLiteral("[ %1 / ").arg(bar->maximum() / 2 + 1)));
+        QVERIFY(
+            viewer->windowTitle().contains(QStringLiteral("[ %1 / ").arg(bar->maximum() / 2 + 1)));
         QTest::qWait(30);
         QImage image = top->grabFramebuffer();
         keep(image, "slices");
@@ -356,7 +364,8 @@ private Q_SLOTS:
 
     void cleanupTestCase() {
         for (QMdiSubWindow* s : window->mdiArea()->subWindowList())
-            if (auto* d = qobject_cast<DocumentWindow*>(s->widget())) d->document().modified = false;
+            if (auto* d = qobject_cast<DocumentWindow*>(s->widget()))
+                d->document().modified = false;
         window.reset();
     }
 };

@@ -72,8 +72,8 @@ TEST(BadInput, LyingCountsAreRefusedWithoutAllocating) {
         return f.b;
     };
     const std::vector<std::vector<uint8_t>> cases = {
-        curveCount(0x7FFFFFFF), curveCount(0x10000000), facetFaces(0xFFFFFFFF, 3),
-        facetFaces(1, 0xFFFFFFFF), surfacePairs(0x7FFFFFFE), blockPieces(0xFFFFFFFF, 1),
+        curveCount(0x7FFFFFFF),     curveCount(0x10000000),   facetFaces(0xFFFFFFFF, 3),
+        facetFaces(1, 0xFFFFFFFF),  surfacePairs(0x7FFFFFFE), blockPieces(0xFFFFFFFF, 1),
         blockPieces(1, 0xFFFFFFFF), nameLength(0xFFFFFFFF),
     };
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -144,7 +144,8 @@ TEST(BadInput, RandomGarbageAfterTheMagicNeverCrashes) {
             }
         } else {
             b = valid;  // flip a few bytes of a real file
-            for (int k = 0; k < 4; ++k) b[16 + rng() % (b.size() - 16)] = static_cast<uint8_t>(rng());
+            for (int k = 0; k < 4; ++k)
+                b[16 + rng() % (b.size() - 16)] = static_cast<uint8_t>(rng());
         }
         ReadResult r = readRecords(b);
         ASSERT_GE(r.count, 0);

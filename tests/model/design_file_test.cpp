@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using test::Bytes;
 
 class TempDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("orv_design_" + std::to_string(::getpid()) + "_" +
@@ -131,14 +131,14 @@ TEST(DesignFile, ReadsForeignFileAndResavesIdentically) {
 TEST(DesignFile, SkipsDropsAndInvalidatesAsDocumented) {
     Bytes f;
     f.magic();
-    f.raw("junk");                                     // stray bytes between records
-    f.u8(':').root(90, 91, 0).u32(0);                  // state above 90: dropped
-    f.u8(':').u32(57).raw("whatever");                 // unknown class: scanned over
-    f.u8(':').root(3, 0, 0).u32(0);                    // surface with no rows: invalid
+    f.raw("junk");                      // stray bytes between records
+    f.u8(':').root(90, 91, 0).u32(0);   // state above 90: dropped
+    f.u8(':').u32(57).raw("whatever");  // unknown class: scanned over
+    f.u8(':').root(3, 0, 0).u32(0);     // surface with no rows: invalid
     for (int i = 0; i < 12; ++i) f.u32(0);
     f.u32(1).u16(0).u32(static_cast<uint32_t>(-1));
     f.u8(':').root(32, 0, 0).identity().u16(2).u8('%');  // Boolean without children
-    f.u8('%').root(90, 4, 0).u32(1);                   // '%' also opens a record
+    f.u8('%').root(90, 4, 0).u32(1);                     // '%' also opens a record
     f.u8('#').raw("trailing garbage");
     ReadResult r = readRecords(f.b);
     ASSERT_EQ(r.count, 3);
@@ -208,11 +208,15 @@ TEST(DesignFile, BackupNames) {
         const char* path;
         const char* backup;
     } cases[] = {
-        {"ring.ovd", "ring.bak"},       {"ring", "ring.bak"},
-        {"a.b.design", "a.b.design.bak"}, {"dir.x/ring", "dir.x/ring.bak"},
-        {"dir/a.b", "dir/a.bak"},       {"x", "x.bak"},
+        {"ring.ovd", "ring.bak"},
+        {"ring", "ring.bak"},
+        {"a.b.design", "a.b.design.bak"},
+        {"dir.x/ring", "dir.x/ring.bak"},
+        {"dir/a.b", "dir/a.bak"},
+        {"x", "x.bak"},
         // The backup must never be the file itself.
-        {"x.bak", "x.bak.bak"},         {"dir/y.BAK", "dir/y.bak"},
+        {"x.bak", "x.bak.bak"},
+        {"dir/y.BAK", "dir/y.bak"},
     };
     for (const auto& c : cases) EXPECT_EQ(backupPath(c.path).string(), c.backup) << c.path;
 }

@@ -76,7 +76,8 @@ inline std::unique_ptr<FacetObject> makeFacet() {
     return f;
 }
 
-inline std::unique_ptr<BooleanObject> makeBoolean(uint32_t op, std::vector<std::unique_ptr<ModelObject>> kids) {
+inline std::unique_ptr<BooleanObject> makeBoolean(uint32_t op,
+                                                  std::vector<std::unique_ptr<ModelObject>> kids) {
     auto b = std::make_unique<BooleanObject>();
     b->operation = op;
     for (auto& k : kids) b->children.append(std::move(k));
@@ -84,7 +85,7 @@ inline std::unique_ptr<BooleanObject> makeBoolean(uint32_t op, std::vector<std::
 }
 
 inline std::vector<std::unique_ptr<ModelObject>> kids(std::unique_ptr<ModelObject> a,
-                                                       std::unique_ptr<ModelObject> b) {
+                                                      std::unique_ptr<ModelObject> b) {
     std::vector<std::unique_ptr<ModelObject>> v;
     v.push_back(std::move(a));
     v.push_back(std::move(b));

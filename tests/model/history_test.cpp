@@ -106,7 +106,8 @@ TEST(History, FlagCommandsRecordOnlyWhatChanges) {
 TEST(History, HideCvReachesBooleanChildren) {
     Document doc;
     auto* b = static_cast<BooleanObject*>(doc.addObject(
-        test::makeBoolean(kUnion, test::kids(test::makeSurface(), test::makeCurve({{0, 0, 0}, {1, 1, 1}}))),
+        test::makeBoolean(kUnion,
+                          test::kids(test::makeSurface(), test::makeCurve({{0, 0, 0}, {1, 1, 1}}))),
         true));
     doc.beginStep();
     setHideCv(doc, false);
@@ -174,7 +175,8 @@ TEST(History, QuarterTurns) {
     EXPECT_EQ(ax.axis[0], 0);
     EXPECT_EQ(ax.axis[1], 2);
     EXPECT_EQ(ax.axis[2], 1);
-    for (QuarterTurn d : {QuarterTurn::Up, QuarterTurn::Down, QuarterTurn::Left, QuarterTurn::Right}) {
+    for (QuarterTurn d :
+         {QuarterTurn::Up, QuarterTurn::Down, QuarterTurn::Left, QuarterTurn::Right}) {
         Matrix4 R = quarterTurnMatrix(ax, d);
         EXPECT_FLOAT_EQ(determinant(R), 1.0f);  // a rotation, never a mirror
         Matrix4 four = R * R * R * R;

@@ -16,7 +16,7 @@ using test::Bytes;
 using test::makeCurve;
 
 class LayerDir : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("orv_layers_" + std::to_string(::getpid()) + "_" +

@@ -19,7 +19,8 @@ using test::makeCurve;
 
 struct Scene : test::HeadlessScene {
     CurveOperation* start(int command, const CurveSymmetry* kind = nullptr) {
-        return dynamic_cast<CurveOperation*>(startCurveOperation(interaction, static_cast<CommandId>(command), kind));
+        return dynamic_cast<CurveOperation*>(
+            startCurveOperation(interaction, static_cast<CommandId>(command), kind));
     }
     CurveOperation* running() { return runningCurveOperation(interaction); }
     const std::vector<Point3>& full() { return running()->workingCurve().cvs; }

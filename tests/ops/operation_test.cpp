@@ -170,8 +170,8 @@ TEST(PickOperation, DoubleClickAndRightClickDeselectByMode) {
         } else {
             s.send(PointerEvent::DoubleClick, 10, 10, c.shift);
         }
-        SCOPED_TRACE(testing::Message()
-                     << static_cast<int>(c.mode) << " shift " << c.shift << " right " << c.rightClick);
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mode) << " shift " << c.shift
+                                        << " right " << c.rightClick);
         EXPECT_EQ(curve->state, c.curveState);
         EXPECT_EQ(tLine->state, c.tLineState);
         EXPECT_EQ(flagged->cvFlags, c.flagsCleared ? (std::vector<uint32_t>{0, 0, 0, 0})

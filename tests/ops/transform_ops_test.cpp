@@ -32,7 +32,9 @@ struct Scene : test::HeadlessScene {
         c->state = state;
         return c;
     }
-    TransformOperation* start(CommandId command) { return startTransformOperation(interaction, command); }
+    TransformOperation* start(CommandId command) {
+        return startTransformOperation(interaction, command);
+    }
     void sendTo(HeadlessView& target, PointerEvent::Kind kind, int x, int y, int button = 0) {
         send(kind, x, y, button, false, false, &target);
     }

@@ -27,26 +27,47 @@ TEST(TransformDialog, ScreenValuesBecomeWorldMotion) {
         return a;
     };
     const Case cases[] = {
-        {"move right", with([](TransformArgs& a) { a.move = {2, 0, 0}; }), {0, 0, 0}, {2, 0, 0}},
-        {"move up", with([](TransformArgs& a) { a.move = {0, 3, 0}; }), {0, 0, 0}, {0, 0, 3}},
+        {"move right",
+         with([](TransformArgs& a) {
+             a.move = {2, 0, 0};
+         }),
+         {0, 0, 0},
+         {2, 0, 0}},
+        {"move up",
+         with([](TransformArgs& a) {
+             a.move = {0, 3, 0};
+         }),
+         {0, 0, 0},
+         {0, 0, 3}},
         // The front view looks along +Y, so "toward the viewer" is -Y.
-        {"move out", with([](TransformArgs& a) { a.move = {0, 0, 1}; }), {0, 0, 0}, {0, -1, 0}},
-        {"scale then move", with([](TransformArgs& a) {
+        {"move out",
+         with([](TransformArgs& a) {
+             a.move = {0, 0, 1};
+         }),
+         {0, 0, 0},
+         {0, -1, 0}},
+        {"scale then move",
+         with([](TransformArgs& a) {
              a.rows = TransformArgs::kMove | TransformArgs::kScale;
              a.scale = {1, 2, 1};
              a.move = {5, 0, 0};
          }),
-         {1, 0, 1}, {6, 0, 2}},
-        {"size", with([](TransformArgs& a) {
+         {1, 0, 1},
+         {6, 0, 2}},
+        {"size",
+         with([](TransformArgs& a) {
              a.rows = TransformArgs::kSize;
              a.size = 3;
          }),
-         {1, 2, 3}, {3, 6, 9}},
-        {"quarter turn about screen right", with([](TransformArgs& a) {
+         {1, 2, 3},
+         {3, 6, 9}},
+        {"quarter turn about screen right",
+         with([](TransformArgs& a) {
              a.rows = TransformArgs::kRotate;
              a.rotate = {90, 0, 0};
          }),
-         {0, 0, 1}, {0, -1, 0}},
+         {0, 0, 1},
+         {0, -1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

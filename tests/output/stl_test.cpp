@@ -477,7 +477,7 @@ TEST(StlExport, BooleanWritesItsShownChildren) {
 }
 
 class StlFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("orv_output_" + std::to_string(::getpid()) + "_" +
@@ -580,10 +580,10 @@ TEST_F(StlFiles, UnwritableTargetsReportFailure) {
 
 // Accepts `limit` bytes, then fails every write; never seekable.
 class FailingBuffer : public std::streambuf {
-public:
+  public:
     explicit FailingBuffer(size_t limit) : left_(limit) {}
 
-protected:
+  protected:
     std::streamsize xsputn(const char*, std::streamsize n) override {
         if (static_cast<size_t>(n) > left_) return 0;
         left_ -= static_cast<size_t>(n);
@@ -595,7 +595,7 @@ protected:
         return traits_type::not_eof(c);
     }
 
-private:
+  private:
     size_t left_;
 };
 

@@ -744,7 +744,8 @@ TEST(CameraLayouts, ExistingViewsKeepMatchingSlotsAndThreeDOrientationSurvives) 
     EXPECT_EQ(threeD.direction, viewdir::kThreeD);
     EXPECT_EQ(right.direction, viewdir::kRight);
 
-    EXPECT_EQ(arrangeLayout(CommandId::ResetView, views, 0, shared).status, LayoutResult::NotALayout);
+    EXPECT_EQ(arrangeLayout(CommandId::ResetView, views, 0, shared).status,
+              LayoutResult::NotALayout);
 }
 
 }  // namespace

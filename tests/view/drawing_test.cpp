@@ -61,7 +61,8 @@ std::unique_ptr<SurfaceObject> sheet(int rows, int columns, float step = 10.0f,
 }
 
 // A tube along Z: `rows` rings of 8 CVs, closed around (the column direction).
-std::unique_ptr<SurfaceObject> tube(int rows, float radius, float length, bool pointedStart = false) {
+std::unique_ptr<SurfaceObject> tube(int rows, float radius, float length,
+                                    bool pointedStart = false) {
     auto s = std::make_unique<SurfaceObject>();
     std::vector<Point3> cvs;
     for (int r = 0; r < rows; ++r) {
@@ -129,8 +130,8 @@ TEST(WireDrawingTest, CurveInEachMode) {
         bool hideCv;
         int lines;
     } cases[] = {
-        {0, false, full},  {20, false, full}, {-1, false, full}, {10, false, 16},
-        {0, true, 32},     {20, true, 32},    {-1, true, 32},    {10, true, 16},
+        {0, false, full}, {20, false, full}, {-1, false, full}, {10, false, 16},
+        {0, true, 32},    {20, true, 32},    {-1, true, 32},    {10, true, 16},
     };
     for (const Case& c : cases) {
         auto k = curve(kFiveCvs, 8, false, c.hideCv);
@@ -145,12 +146,11 @@ TEST(WireDrawingTest, CurveLevels) {
         int mode;
         int curveLines;
     } cases[] = {
-        {1, false, 10, 4},   // through the CVs themselves
-        {1, true, 10, 5},    // with the closing segment
-        {0, true, 10, 5},
-        {3, false, 10, 12},  // levels up to 3 are not halved
-        {5, false, 10, 8},   // 5 / 2 = 2
-        {8, true, 10, 20},   // closed: 5 spans at level 4
+        {1, false, 10, 4},                      // through the CVs themselves
+        {1, true, 10, 5},                       // with the closing segment
+        {0, true, 10, 5},  {3, false, 10, 12},  // levels up to 3 are not halved
+        {5, false, 10, 8},                      // 5 / 2 = 2
+        {8, true, 10, 20},                      // closed: 5 spans at level 4
         {8, true, 0, 40},
     };
     for (const Case& c : cases) {
@@ -170,14 +170,14 @@ TEST(WireDrawingTest, CvGroupLabels) {
         {{a, b, c}, {{0, "0"}, {1, "1"}, {2, "2"}}},
         {{a, b, c, d, d, d, a}, {{0, "0"}, {1, "1"}, {2, "2"}, {3, "3..5"}, {6, "6"}}},
         {{a, b, c, d, d}, {{0, "0"}, {1, "1"}, {2, "2"}, {3, "3.4"}}},
-        {{a, aNear, b}, {{0, "0.1"}, {2, "2"}}},  // within the same-point tolerance
+        {{a, aNear, b}, {{0, "0.1"}, {2, "2"}}},      // within the same-point tolerance
         {{a, b, a}, {{0, "0"}, {1, "1"}, {2, "2"}}},  // only neighbours group
         {{}, {}},
     };
     for (const Case& k : cases) EXPECT_EQ(cvGroupLabels(k.cvs), k.labels);
 
     // The label of a group goes to its first CV: "4..6" at CV 4.
-    std::vector<Point3> cvs = {{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 5, 0},
+    std::vector<Point3> cvs = {{0, 0, 0},  {5, 0, 0},  {5, 5, 0},  {0, 5, 0},
                                {-5, 5, 0}, {-5, 5, 0}, {-5, 5, 0}, {-5, 0, 0}};
     auto k = curve(cvs, 8, false, false);
     RecordingCanvas canvas;
@@ -194,8 +194,9 @@ TEST(WireDrawingTest, CvGroupLabels) {
                              [&](const auto& s) { return s.a == p; });
     };
     EXPECT_EQ(starts(expected), 1);
-    EXPECT_EQ(cvGroupLabels(cvs),
-              (std::vector<CvLabel>{{0, "0"}, {1, "1"}, {2, "2"}, {3, "3"}, {4, "4..6"}, {7, "7"}}));
+    EXPECT_EQ(
+        cvGroupLabels(cvs),
+        (std::vector<CvLabel>{{0, "0"}, {1, "1"}, {2, "2"}, {3, "3"}, {4, "4..6"}, {7, "7"}}));
 }
 
 TEST(WireDrawingTest, PickedCvsAreRedrawnInThePickColourInModesZeroAndTwenty) {
@@ -281,16 +282,16 @@ TEST(WireDrawingTest, FacetObjectFaceSampling) {
         {10, 0, true, 30},
         {10, 20, true, 30},
         {10, -1, true, 30},
-        {10, 10, true, 5},                  // first edge of every 2nd face
+        {10, 10, true, 5},  // first edge of every 2nd face
         {10, 0, false, 30 + 12 * kMarkerLines},
-        {10, 10, false, 5},                 // no vertices in the quick wire frame
+        {10, 10, false, 5},  // no vertices in the quick wire frame
         {4096, 0, true, 3 * 4096},
-        {4097, 0, true, 4097},              // one edge per face from 4097 faces on
+        {4097, 0, true, 4097},  // one edge per face from 4097 faces on
         {4097, 20, true, 3 * 4097},
-        {15999, 10, true, 8000},            // k = 2
-        {16000, 10, true, 4000},            // k = 4
-        {16000, -1, true, 3 * 8000},        // every 2nd face
-        {32000, -1, true, 3 * 10667},       // every 3rd face
+        {15999, 10, true, 8000},       // k = 2
+        {16000, 10, true, 4000},       // k = 4
+        {16000, -1, true, 3 * 8000},   // every 2nd face
+        {32000, -1, true, 3 * 10667},  // every 3rd face
     };
     for (const Case& c : cases) {
         auto f = strip(c.faces, c.hideCv);
@@ -325,12 +326,9 @@ TEST(WireDrawingTest, BooleanShowsItsShownChildren) {
             int secondState, firstState;
             int lines;
         } cases[] = {
-            {kSubtract, false, 0, 0, a},
-            {kSubtract, true, 0, 0, a + b + c},
-            {kUnion, false, 0, 0, a + b + c},
-            {kIntersect, false, objstate::kHidden, 0, a + c},
-            {kUnion, false, -99, 0, a + c},
-            {kSubtract, false, 0, objstate::kHidden, 0},
+            {kSubtract, false, 0, 0, a},      {kSubtract, true, 0, 0, a + b + c},
+            {kUnion, false, 0, 0, a + b + c}, {kIntersect, false, objstate::kHidden, 0, a + c},
+            {kUnion, false, -99, 0, a + c},   {kSubtract, false, 0, objstate::kHidden, 0},
         };
         for (const Case& k : cases)
             EXPECT_EQ(lineCount(*make(k.op, k.show, k.secondState, k.firstState), mode), k.lines)
@@ -475,7 +473,7 @@ TEST(ViewDrawingTest, GridLinesAndAxes) {
         {viewdir::kFront, 0, 10, 100, 42, 2, false},  // rounded-out bounds reach it again
         {viewdir::kThreeD, 0, 10, 0, 0, 0, false},
         {viewdir::kFront, 300, 10, 0, 0, 0, false},
-        {viewdir::kFront, 0, 0.01f, 0, 0, 2, true},   // denser than the pixels
+        {viewdir::kFront, 0, 0.01f, 0, 0, 2, true},  // denser than the pixels
     };
     for (const Case& c : cases) {
         ViewCamera cam = camera(c.direction, 401, 301);
@@ -536,9 +534,9 @@ TEST(ViewDrawingTest, VisibilityTest) {
         int mode;
         bool inView;
     } cases[] = {
-        {-20, 20, true},  {1, 20, true},   {3, 20, false},   // 2 pixels of margin
-        {9, 0, true},     {11, 0, false},  {9, 100, true},   // 10 pixels on the left
-        {3, 10, false},   {3, -1, false},
+        {-20, 20, true}, {1, 20, true},  {3, 20, false},  // 2 pixels of margin
+        {9, 0, true},    {11, 0, false}, {9, 100, true},  // 10 pixels on the left
+        {3, 10, false},  {3, -1, false},
     };
     ViewCamera cam = camera(viewdir::kTop);
     for (const Case& c : cases) {
@@ -656,7 +654,8 @@ TEST(ViewDrawingTest, RedrawDrawsShownObjectsInTheirPens) {
         EXPECT_EQ(canvas.countColour(0x000033), layerLines) << "mode " << mode;
         EXPECT_EQ(canvas.countColour(0x00FF00), s.alone(*s.picked, mode)) << "mode " << mode;
         EXPECT_EQ(canvas.countColour(0x000044), 0u);
-        EXPECT_EQ(canvas.segments.size(), canvas.countColour(0x000033) + canvas.countColour(0x00FF00) +
+        EXPECT_EQ(canvas.segments.size(), canvas.countColour(0x000033) +
+                                              canvas.countColour(0x00FF00) +
                                               canvas.countColour(s.options.settings.colours.axis));
         EXPECT_EQ(result.objectsDrawn, mode == 10 ? 4 : 3);
         EXPECT_EQ(result.objectsCulled, mode == 10 ? 0 : 1);
@@ -759,7 +758,8 @@ Point3 normalAt(const ShadedMesh& m, uint32_t i) {
 void expectConsistent(const ShadedMesh& m, const char* what) {
     ASSERT_EQ(m.positions.size(), m.normals.size()) << what;
     for (size_t i = 0; i < m.vertexCount(); ++i)
-        ASSERT_NEAR(length(normalAt(m, static_cast<uint32_t>(i))), 1.0f, 1e-4f) << what << " vertex " << i;
+        ASSERT_NEAR(length(normalAt(m, static_cast<uint32_t>(i))), 1.0f, 1e-4f)
+            << what << " vertex " << i;
     size_t agreeing = 0;
     for (size_t t = 0; t < m.triangleCount(); ++t) {
         uint32_t a = m.indices[3 * t], b = m.indices[3 * t + 1], c = m.indices[3 * t + 2];
@@ -846,7 +846,8 @@ TEST(ShadedSceneTest, ClosedSurfacesGetEndCapsFacingOutward) {
 TEST(ShadedSceneTest, FacetObjectsFlatAndSmooth) {
     // Two triangles folded along their shared edge, and one quad.
     auto f = std::make_unique<FacetObject>();
-    f->setCvs({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}});
+    f->setCvs(
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}, {5, 0, 0}, {6, 0, 0}, {6, 1, 0}, {5, 1, 0}});
     f->faceSizes = {3, 3, 4};
     f->faceIndices = {0, 1, 2, 1, 3, 2, 4, 5, 6, 7};
     struct Case {
@@ -873,7 +874,8 @@ TEST(ShadedSceneTest, FacetObjectsFlatAndSmooth) {
 
 TEST(ShadedSceneTest, BlockCapsWithHoles) {
     auto square = [](float half, float z) {
-        return curve({{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}}, 1, true);
+        return curve({{-half, -half, z}, {half, -half, z}, {half, half, z}, {-half, half, z}}, 1,
+                     true);
     };
     BlockObject block;
     block.axes = {0, 1, 2};
@@ -985,7 +987,8 @@ TEST(ShadedSceneTest, SetupMapsDepthBackToTheWindowDepth) {
     for (Point3 p : {Point3{0, 0, 0}, Point3{3, -4, 5}, Point3{-10, 2, 40}}) {
         Point3 eye = transformPoint(p, cam.viewMatrix);
         float d = (eye.z * s.projection[10] + 1.0f) * 0.5f;
-        EXPECT_NEAR(s.windowDepth(d), cam.project(p).z, 1e-2f * (1.0f + std::fabs(cam.project(p).z)));
+        EXPECT_NEAR(s.windowDepth(d), cam.project(p).z,
+                    1e-2f * (1.0f + std::fabs(cam.project(p).z)));
     }
 }
 

@@ -15,11 +15,13 @@ namespace {
 
 using Seg = RecordingCanvas::Segment;
 
-Seg seg(int x0, int y0, int x1, int y1, uint32_t colour) { return {{x0, y0}, {x1, y1}, colour}; }
+Seg seg(int x0, int y0, int x1, int y1, uint32_t colour) {
+    return {{x0, y0}, {x1, y1}, colour};
+}
 
 // Everything the renderer hands over in pick mode, as polylines in float pixels.
 class RecordingTester : public SegmentTester {
-public:
+  public:
     struct Move {
         float x, y;
         bool line;
@@ -56,8 +58,8 @@ TEST(LineRendererTest, VerticesAreTransformedAndRounded) {
         PixelPoint pa, pb;
     } cases[] = {
         {{0, 0, 0}, {1, 1, 0}, {10, 20}, {12, 22}},
-        {{0.125f, 0.125f, 0}, {-5.25f, -10.25f, 3}, {11, 21}, {0, 0}},   // 10.5 -> 11; -0.25 -> 0
-        {{-5.5f, -10.5f, 0}, {-5.3f, -10.3f, 0}, {-1, -1}, {0, 0}},      // -0.75 -> -1, -0.35 -> 0
+        {{0.125f, 0.125f, 0}, {-5.25f, -10.25f, 3}, {11, 21}, {0, 0}},  // 10.5 -> 11; -0.25 -> 0
+        {{-5.5f, -10.5f, 0}, {-5.3f, -10.3f, 0}, {-1, -1}, {0, 0}},     // -0.75 -> -1, -0.35 -> 0
     };
     for (const Case& c : cases) {
         Fixture f;
@@ -82,7 +84,8 @@ TEST(LineRendererTest, PrimitiveModes) {
         {primitive::kClosed, 3, {seg(0, 0, 10, 0, 1), seg(10, 0, 10, 10, 1), seg(10, 10, 0, 0, 1)}},
         {primitive::kClosed, 1, {}},
         {primitive::kCountOnly, 3, {}},
-        {primitive::kMarkers, 1,
+        {primitive::kMarkers,
+         1,
          {seg(-2, -2, 2, -2, 1), seg(2, -2, 2, 2, 1), seg(2, 2, -2, 2, 1), seg(-2, 2, -2, -2, 1)}},
     };
     for (const Case& c : cases) {
@@ -124,12 +127,12 @@ TEST(LineRendererTest, PensAndObjectPens) {
         int state, layer;
         uint32_t pen;
     } cases[] = {
-        {1, 3, 0xABCDEF},                        // picked: the pick colour whatever the layer
-        {0, 3, 0x123456},                        // the layer's own colour
+        {1, 3, 0xABCDEF},  // picked: the pick colour whatever the layer
+        {0, 3, 0x123456},  // the layer's own colour
         {0, 0, LayerTable::defaultColour(0)},
         {0, 19, LayerTable::defaultColour(19)},
-        {0, 25, 0},                              // outside the table: black
-        {2, 3, 0x123456},                        // anything but picked takes the layer colour
+        {0, 25, 0},        // outside the table: black
+        {2, 3, 0x123456},  // anything but picked takes the layer colour
     };
     for (const Case& c : cases) {
         r.setObjectPen(c.state, c.layer);

@@ -24,17 +24,18 @@ std::unique_ptr<CurveObject> line(Point3 a, Point3 b, int cvs = 4) {
 TEST(PointInPolygon, EvenOddWithHalfOpenEdges) {
     const std::vector<PixelF> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     // A "U": the notch between x 4 and 6 reaches down to y 2.
-    const std::vector<PixelF> u = {{0, 0}, {10, 0}, {10, 10}, {6, 10}, {6, 2}, {4, 2}, {4, 10}, {0, 10}};
+    const std::vector<PixelF> u = {{0, 0}, {10, 0}, {10, 10}, {6, 10},
+                                   {6, 2}, {4, 2},  {4, 10},  {0, 10}};
     struct Case {
         const std::vector<PixelF>* polygon;
         float x, y;
         bool inside;
     } cases[] = {
-        {&square, 5, 5, true},   {&square, -1, 5, false}, {&square, 11, 5, false},
-        {&square, 5, 0, true},   // lower edge y included
-        {&square, 5, 10, false}, // upper edge y excluded
-        {&u, 2, 8, true},        {&u, 5, 8, false},       {&u, 5, 1, true},
-        {&u, 8, 8, true},
+        {&square, 5, 5, true},   {&square, -1, 5, false},
+        {&square, 11, 5, false}, {&square, 5, 0, true},  // lower edge y included
+        {&square, 5, 10, false},                         // upper edge y excluded
+        {&u, 2, 8, true},        {&u, 5, 8, false},
+        {&u, 5, 1, true},        {&u, 8, 8, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pointInPolygon(*c.polygon, c.x, c.y), c.inside) << c.x << "," << c.y;
@@ -139,7 +140,6 @@ TEST(PickObjectAt, LastHitAndBooleanChildren) {
     EXPECT_EQ(pickChildAt(*outer, cam, layers, settings, 400, 360, kClassSurface), nullptr);
 }
 
-
 TEST(CvPicking, ReachesIntoBooleansAndRecordsOnlyWhatChanges) {
     ViewCamera cam;
     cam.direction = viewdir::kFront;
@@ -152,7 +152,8 @@ TEST(CvPicking, ReachesIntoBooleansAndRecordsOnlyWhatChanges) {
     // CVs at pixels x 388 and 412 on y 300.
     auto b = std::make_unique<BooleanObject>();
     auto* child = static_cast<CurveObject*>(b->children.append(line({-1, 0, 0}, {1, 0, 0}, 2)));
-    auto* hiddenChild = static_cast<CurveObject*>(b->children.append(line({-1, 0, 0}, {1, 0, 0}, 2)));
+    auto* hiddenChild =
+        static_cast<CurveObject*>(b->children.append(line({-1, 0, 0}, {1, 0, 0}, 2)));
     hiddenChild->state = objstate::kHidden;
     ModelObject* boolean = objects.append(std::move(b));
     auto* locked = static_cast<CurveObject*>(objects.append(line({-1, 0, 0}, {1, 0, 0}, 2)));

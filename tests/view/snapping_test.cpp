@@ -36,7 +36,8 @@ struct Step {
 void runDrag(const ViewCamera& cam, SnapState& snap, std::initializer_list<Step> steps) {
     bool first = true;
     for (const Step& s : steps) {
-        SnapResult r = snapPointer(cam, snap, s.x, s.y, first ? snapmode::kAnchor : snapmode::kTrack);
+        SnapResult r =
+            snapPointer(cam, snap, s.x, s.y, first ? snapmode::kAnchor : snapmode::kTrack);
         SCOPED_TRACE(testing::Message() << "pointer " << s.x << "," << s.y);
         expectPoint(r.point, s.point);
         EXPECT_EQ(r.lockState, s.lock);
@@ -48,21 +49,23 @@ void runDrag(const ViewCamera& cam, SnapState& snap, std::initializer_list<Step>
 TEST(SnapPointer, DragFollowsTheAxisItSetsOffAlong) {
     const ViewCamera cam = camera(viewdir::kFront);
     SnapState snap;
-    runDrag(cam, snap, {
-        {400, 300, {0, 0, 0}, kNoLock},
-        {407, 298, {0.5f, 0, 0}, -(0 + 1)},  // 0.6 right, 0.2 up: X only, not yet decided
-        {412, 295, {1.0f, 0, 0}, 0},         // a coarse step twice along X: locked
-        {412, 240, {1.0f, 0, 0}, 0},         // going up now stays on X
-        {460, 200, {5.0f, 0, 0}, 0},
-    });
-    runDrag(cam, snap, {
-        {400, 300, {0, 0, 0}, kNoLock},      // anchoring clears the lock
-        {400, 294, {0, 0, 0.5f}, -(2 + 1)},  // up, undecided
-        {402, 294, {0, 0, 0.5f}, -(2 + 1)},
-        {403, 294, {0.5f, 0, 0}, -(0 + 1)},  // a tie goes to the right axis
-        {401, 270, {0, 0, 2.5f}, 2},
-        {500, 270, {0, 0, 2.5f}, 2},
-    });
+    runDrag(cam, snap,
+            {
+                {400, 300, {0, 0, 0}, kNoLock},
+                {407, 298, {0.5f, 0, 0}, -(0 + 1)},  // 0.6 right, 0.2 up: X only, not yet decided
+                {412, 295, {1.0f, 0, 0}, 0},         // a coarse step twice along X: locked
+                {412, 240, {1.0f, 0, 0}, 0},         // going up now stays on X
+                {460, 200, {5.0f, 0, 0}, 0},
+            });
+    runDrag(cam, snap,
+            {
+                {400, 300, {0, 0, 0}, kNoLock},      // anchoring clears the lock
+                {400, 294, {0, 0, 0.5f}, -(2 + 1)},  // up, undecided
+                {402, 294, {0, 0, 0.5f}, -(2 + 1)},
+                {403, 294, {0.5f, 0, 0}, -(0 + 1)},  // a tie goes to the right axis
+                {401, 270, {0, 0, 2.5f}, 2},
+                {500, 270, {0, 0, 2.5f}, 2},
+            });
 }
 
 TEST(SnapPointer, FineStepsRoundFinerButLockAtTheCoarseDistance) {
@@ -70,12 +73,13 @@ TEST(SnapPointer, FineStepsRoundFinerButLockAtTheCoarseDistance) {
     SnapState snap;
     EXPECT_EQ(snap.toggleFine(), msg::kFineSnapping);
     EXPECT_FLOAT_EQ(currentSnapStep(cam, snap), 0.05f);
-    runDrag(cam, snap, {
-        {400, 300, {0, 0, 0}, kNoLock},
-        {407, 298, {0.6f, 0, 0}, -(0 + 1)},
-        {410, 298, {0.85f, 0, 0}, -(0 + 1)},
-        {412, 298, {1.0f, 0, 0}, 0},
-    });
+    runDrag(cam, snap,
+            {
+                {400, 300, {0, 0, 0}, kNoLock},
+                {407, 298, {0.6f, 0, 0}, -(0 + 1)},
+                {410, 298, {0.85f, 0, 0}, -(0 + 1)},
+                {412, 298, {1.0f, 0, 0}, 0},
+            });
     EXPECT_EQ(snap.toggleFine(), msg::kCoarseSnapping);
     EXPECT_FLOAT_EQ(currentSnapStep(cam, snap), 0.5f);
 }

@@ -16,7 +16,9 @@ Status saveCommand(CommandContext& ctx, bool askName) {
     return fileOutcome(ctx, saveFileCommand(ctx, askName));
 }
 
-Status exportCommand(CommandContext& ctx) { return fileOutcome(ctx, exportFileCommand(ctx)); }
+Status exportCommand(CommandContext& ctx) {
+    return fileOutcome(ctx, exportFileCommand(ctx));
+}
 
 }  // namespace
 

@@ -17,7 +17,9 @@ Status cutIntoSlices(CommandContext& ctx, const SliceSettings& s) {
     return fileOutcome(ctx, cutIntoSlicesCommand(ctx, s));
 }
 
-Status showSlices(CommandContext& ctx) { return fileOutcome(ctx, showSlicesCommand(ctx)); }
+Status showSlices(CommandContext& ctx) {
+    return fileOutcome(ctx, showSlicesCommand(ctx));
+}
 
 // ---- Estimates: volume, weight, centre of gravity ----
 
