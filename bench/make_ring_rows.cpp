@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "examples/ring.ovd cannot be read\n");
             return 1;
         }
-        if (orv::saveDesign(doc, dir / item.name) != orv::FileStatus::Ok) {
+        if (orv::saveDesign(doc, dir / item.name) != orv::StatusCode::Ok) {
             std::fprintf(stderr, "%s cannot be written\n", (dir / item.name).c_str());
             return 1;
         }

@@ -22,7 +22,7 @@ inline constexpr float kRingPitch = 25.0f;
 inline bool makeRingRows(const std::filesystem::path& sample, Layout layout, int count,
                          Document& out) {
     Document ring;
-    if (openDesign(ring, sample) != FileStatus::Ok) return false;
+    if (openDesignFile(ring, sample) != StatusCode::Ok) return false;
     const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
     for (int i = 0; i < count; ++i) {
         float x = 0, y = 0;

@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 void BM_SliceRing(benchmark::State& state) {
     orv::Document doc;
-    if (orv::openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd") !=
-        orv::FileStatus::Ok) {
+    if (orv::openDesignFile(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd") !=
+        orv::StatusCode::Ok) {
         state.SkipWithError("examples/ring.ovd cannot be read");
         return;
     }

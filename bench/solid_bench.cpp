@@ -30,7 +30,7 @@ const orv::Document* ring() {
         candidates.push_back(fs::path(__FILE__).parent_path() / ".." / "examples" / "ring.ovd");
         candidates.push_back(fs::path("examples") / "ring.ovd");
         for (const fs::path& p : candidates)
-            if (orv::openDesign(doc, p) == orv::FileStatus::Ok) return true;
+            if (orv::openDesignFile(doc, p) == orv::StatusCode::Ok) return true;
         return false;
     }();
     return loaded ? &doc : nullptr;

@@ -56,8 +56,8 @@ BENCHMARK(SliceLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime
 
 void SlicePendant(benchmark::State& state) {
     orv::Document doc;
-    if (orv::openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "pendant.ovd") !=
-        orv::FileStatus::Ok)
+    if (orv::openDesignFile(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "pendant.ovd") !=
+        orv::StatusCode::Ok)
         return state.SkipWithError("examples/pendant.ovd cannot be read");
     orv::SliceJob job;
     job.thickness = 0.0127;

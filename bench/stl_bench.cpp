@@ -135,7 +135,7 @@ template <class Write>
 void exportBench(benchmark::State& state, Write write) {
     const int64_t triangles = triangleCount();
     for (auto _ : state) {
-        if (write(tray(), kFile) != orv::FileStatus::Ok) state.SkipWithError("export failed");
+        if (write(tray(), kFile) != orv::StatusCode::Ok) state.SkipWithError("export failed");
     }
     state.SetItemsProcessed(state.iterations() * triangles);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(kFile)));

@@ -29,10 +29,9 @@ void loadProfile(const ProfileValues& values, const std::filesystem::path& progr
     }
     settings.language.reset();
     if (settings.languageFile.empty()) return;
-    LanguageFile f;
-    if (loadLanguageFile(programDirectory, settings.languageFile, f, builtInTextCount()) ==
-        FileStatus::Ok)
-        settings.language = std::move(f);
+    if (auto f = loadLanguageFile(programDirectory, settings.languageFile, builtInTextCount());
+        f.ok())
+        settings.language = std::move(*f);
     else
         settings.languageFile.clear();
 }

@@ -35,21 +35,19 @@ Session::Session(std::filesystem::path directory)
     : programDirectory(std::move(directory)),
       gems(std::make_shared<GemLibrary>(programDirectory / "gemlib")) {}
 
-FileStatus Session::useLanguage(const std::string& fileName) {
+Status Session::useLanguage(const std::string& fileName) {
     if (fileName.empty()) {
         language.reset();
         languageFile.clear();
     } else {
-        LanguageFile f;
         // Texts beyond the built-in table's are never used: reading stops there.
-        if (FileStatus s = loadLanguageFile(programDirectory, fileName, f, builtInTextCount());
-            s != FileStatus::Ok)
-            return s;
-        language = std::move(f);
+        auto f = loadLanguageFile(programDirectory, fileName, builtInTextCount());
+        if (!f.ok()) return f.status();
+        language = std::move(*f);
         languageFile = fileName;
     }
     strings = buildStringTable(languageInUse());
-    return FileStatus::Ok;
+    return {};
 }
 
 void Session::loadSettings(const Settings& settings) {

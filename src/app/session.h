@@ -40,7 +40,7 @@ class Session {
     // Switches the texts to the language file `fileName` in the program directory, or back
     // to the built-in texts when it is empty. A file that cannot be read leaves the texts as
     // they were and says why.
-    FileStatus useLanguage(const std::string& fileName);
+    Status useLanguage(const std::string& fileName);
 
     // The profile's section "Config": the selected language, the view colours, the layer
     // names and colours. An unreadable language file is passed over: the built-in texts stay.

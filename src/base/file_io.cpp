@@ -515,12 +515,6 @@ Status writeFileBytes(const fs::path& target, std::span<const uint8_t> bytes,
         options);
 }
 
-FileStatus replaceFile(const fs::path& path, std::span<const uint8_t> bytes, bool keepBackup) {
-    WriteOptions options;
-    options.keepBackup = keepBackup;
-    return writeFileBytes(path, bytes, options).ok() ? FileStatus::Ok : FileStatus::CannotWrite;
-}
-
 bool writeFileAtomically(const fs::path& path, std::span<const uint8_t> bytes) {
     return writeFileBytes(path, bytes).ok();
 }

@@ -88,9 +88,7 @@ Status writeFile(const std::filesystem::path& target, const StreamWriter& writer
 Status writeFileBytes(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                       const WriteOptions& options = {});
 
-// Older forms, kept for their callers.
-FileStatus replaceFile(const std::filesystem::path& path, std::span<const uint8_t> bytes,
-                       bool keepBackup);
+// Older form, kept for its callers.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 }  // namespace orv

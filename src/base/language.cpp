@@ -119,14 +119,6 @@ void putUnits(std::vector<uint8_t>& out, const std::u16string& text) {
     }
 }
 
-// The first `limit` bytes of a file (all of it when shorter); false when it cannot be read.
-bool readPrefix(const fs::path& path, size_t limit, std::vector<uint8_t>& out) {
-    auto r = readFilePrefix(path, limit);
-    if (!r.ok()) return false;
-    out = std::move(*r);
-    return true;
-}
-
 // Bytes a file can usefully hold for `maxTexts` texts: anything beyond is never looked at.
 size_t usefulSize(size_t maxTexts) {
     constexpr size_t kCountedText = 2 + 2 * kMaxUnits;
@@ -192,33 +184,32 @@ std::vector<std::string_view> translatableTexts(std::span<const MenuEntry> menuR
     return texts;
 }
 
-FileStatus parseLanguageFile(std::span<const uint8_t> bytes, LanguageFile& out, size_t maxTexts) {
+Result<LanguageFile> parseLanguageFile(std::span<const uint8_t> bytes, size_t maxTexts) {
     if (bytes.size() < kLanguageMagic.size() ||
         std::memcmp(bytes.data(), kLanguageMagic.data(), kLanguageMagic.size()) != 0)
-        return FileStatus::InvalidFormat;
+        return Status(StatusCode::InvalidFormat);
     Reader in(bytes.subspan(kLanguageMagic.size()));
     LanguageFile file;
     if (in.text(file.name)) {
         std::string text;
         while (file.texts.size() < maxTexts && in.text(text)) file.texts.push_back(std::move(text));
     }
-    out = std::move(file);
-    return FileStatus::Ok;
+    return file;
 }
 
-FileStatus readLanguageFile(const fs::path& path, LanguageFile& out, size_t maxTexts) {
-    std::vector<uint8_t> bytes;
-    if (!readPrefix(path, usefulSize(maxTexts), bytes)) return FileStatus::CannotOpen;
-    return parseLanguageFile(bytes, out, maxTexts);
+Result<LanguageFile> readLanguageFile(const fs::path& path, size_t maxTexts) {
+    auto bytes = readFilePrefix(path, usefulSize(maxTexts));
+    if (!bytes.ok()) return Status(StatusCode::CannotOpen);
+    return parseLanguageFile(*bytes, maxTexts);
 }
 
-FileStatus loadLanguageFile(const fs::path& folder, std::string_view fileName, LanguageFile& out,
-                            size_t maxTexts) {
+Result<LanguageFile> loadLanguageFile(const fs::path& folder, std::string_view fileName,
+                                      size_t maxTexts) {
     // Settings written on another system may use either separator.
     if (fileName.empty() || fileName == "." || fileName == ".." ||
         fileName.find_first_of("/\\") != std::string_view::npos)
-        return FileStatus::CannotOpen;
-    return readLanguageFile(folder / fs::path(std::string(fileName)), out, maxTexts);
+        return Status(StatusCode::CannotOpen);
+    return readLanguageFile(folder / fs::path(std::string(fileName)), maxTexts);
 }
 
 bool languageFileBytes(const LanguageFile& language, std::vector<uint8_t>& out) {
@@ -251,9 +242,9 @@ std::vector<LanguageChoice> languageChoices(const fs::path& folder) {
     std::vector<LanguageChoice> choices;
     for (std::string& name : names) {
         if (choices.size() >= kMaxLanguageChoices) break;
-        LanguageFile file;
-        if (readLanguageFile(folder / name, file, 0) != FileStatus::Ok) continue;
-        choices.push_back({std::move(name), std::move(file.name)});
+        auto file = readLanguageFile(folder / name, 0);
+        if (!file.ok()) continue;
+        choices.push_back({std::move(name), std::move(file->name)});
     }
     return choices;
 }

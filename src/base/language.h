@@ -48,26 +48,27 @@ std::vector<std::string_view> translatableTexts(std::span<const MenuEntry> menuR
 // Reads a language file image. A file that ends early (inside the name, a count or a text)
 // keeps what was complete before that point and is still Ok; a short or foreign magic is
 // InvalidFormat. At most `maxTexts` texts are kept.
-FileStatus parseLanguageFile(std::span<const uint8_t> bytes, LanguageFile& out,
-                             size_t maxTexts = std::numeric_limits<size_t>::max());
-// The same from a file; CannotOpen when it cannot be read. `out` is only changed on Ok.
-FileStatus readLanguageFile(const std::filesystem::path& path, LanguageFile& out,
-                            size_t maxTexts = std::numeric_limits<size_t>::max());
+Result<LanguageFile> parseLanguageFile(std::span<const uint8_t> bytes,
+                                       size_t maxTexts = std::numeric_limits<size_t>::max());
+// The same from a file; CannotOpen when it cannot be read.
+Result<LanguageFile> readLanguageFile(const std::filesystem::path& path,
+                                      size_t maxTexts = std::numeric_limits<size_t>::max());
 // The selected language file `fileName` in the program's folder. The name comes from the
 // settings, so anything but a plain file name (a folder part, "..") is refused as CannotOpen.
-FileStatus loadLanguageFile(const std::filesystem::path& folder, std::string_view fileName,
-                            LanguageFile& out,
-                            size_t maxTexts = std::numeric_limits<size_t>::max());
+Result<LanguageFile> loadLanguageFile(const std::filesystem::path& folder,
+                                      std::string_view fileName,
+                                      size_t maxTexts = std::numeric_limits<size_t>::max());
 
 // The file image of `language`; false (and `out` untouched) when the name or a text is longer
 // than the 65535 UTF-16 units the format can count.
 bool languageFileBytes(const LanguageFile& language, std::vector<uint8_t>& out);
 // Writes `language` as `path`, replacing an old file only once the new one is complete.
-inline FileStatus writeLanguageFile(const std::filesystem::path& path,
-                                    const LanguageFile& language) {
+// CannotWrite when a text does not fit the format or the file cannot be written.
+inline Status writeLanguageFile(const std::filesystem::path& path, const LanguageFile& language) {
     std::vector<uint8_t> bytes;
-    if (!languageFileBytes(language, bytes)) return FileStatus::CannotWrite;
-    return replaceFile(path, bytes, false);
+    if (!languageFileBytes(language, bytes) || !writeFileBytes(path, bytes).ok())
+        return Status(StatusCode::CannotWrite);
+    return {};
 }
 
 // One entry of the "Choose Language" list.

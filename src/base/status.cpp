@@ -67,40 +67,4 @@ std::string Status::message(const StringTable& table) const {
     return formatMessage(text, details_);
 }
 
-int messageId(FileStatus status) {
-    switch (status) {
-        case FileStatus::Ok:
-            return 0;
-        case FileStatus::CannotOpen:
-            return msg::kCannotOpen;
-        case FileStatus::InvalidFormat:
-            return msg::kInvalidFormat;
-        case FileStatus::NoObjects:
-            return msg::kInvalidInsert;
-        case FileStatus::CannotWrite:
-            return msg::kCannotWrite;
-        case FileStatus::Damaged:
-            return msg::kFileDamaged;
-    }
-    return 0;
-}
-
-Status toStatus(FileStatus status) {
-    switch (status) {
-        case FileStatus::Ok:
-            return {};
-        case FileStatus::CannotOpen:
-            return Status(StatusCode::CannotOpen);
-        case FileStatus::InvalidFormat:
-            return Status(StatusCode::InvalidFormat);
-        case FileStatus::NoObjects:
-            return Status(StatusCode::NoObjects);
-        case FileStatus::CannotWrite:
-            return Status(StatusCode::CannotWrite);
-        case FileStatus::Damaged:
-            return Status(StatusCode::Damaged);
-    }
-    return Status(StatusCode::Unknown);
-}
-
 }  // namespace orv

@@ -97,18 +97,4 @@ class [[nodiscard]] Result {
     Status status_;
 };
 
-// ---- Older file outcome, kept while callers move to Status ----
-
-// Outcome of a file command; `messageId` maps it to the UI string the user sees.
-enum class FileStatus {
-    Ok,
-    CannotOpen,     // 10018
-    InvalidFormat,  // 10016 on open
-    NoObjects,      // 10017 on insert (empty file or bad magic)
-    CannotWrite,    // 10015
-    Damaged,        // the readable objects were kept; the rest of the file is unusable
-};
-int messageId(FileStatus status);
-Status toStatus(FileStatus status);
-
 }  // namespace orv

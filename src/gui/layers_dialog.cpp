@@ -46,9 +46,8 @@ LayersDialog::LayersDialog(const LayerTable& table, QWidget* parent)
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto report = [this](FileStatus s) {
-        if (s != FileStatus::Ok)
-            QMessageBox::warning(this, "Layers", QString::fromUtf8(uiText(messageId(s)).data()));
+    auto report = [this](const Status& s) {
+        if (!s.ok()) QMessageBox::warning(this, "Layers", QString::fromStdString(s.message()));
     };
     connect(load, &QPushButton::clicked, this, [this, report] {
         QString f =

@@ -538,9 +538,8 @@ void MainWindow::chooseLanguage() {
             QInputDialog::getItem(this, "Choose Language", "Language", names, 0, false, &ok);
         if (!ok) return;
         const LanguageChoice& c = choices[static_cast<size_t>(names.indexOf(chosen))];
-        if (FileStatus s = app_.useLanguage(c.fileName); s != FileStatus::Ok) {
-            QMessageBox::warning(this, "Choose Language",
-                                 QString::fromUtf8(uiText(messageId(s)).data()));
+        if (Status s = app_.useLanguage(c.fileName); !s.ok()) {
+            QMessageBox::warning(this, "Choose Language", QString::fromStdString(s.message()));
             return;
         }
     }

@@ -57,12 +57,15 @@ void writeDesignRecords(const ObjectList& objects, RecordWriter& out) {
     out.u8('#');
 }
 
-FileStatus saveDesign(Document& doc, const fs::path& path) {
-    FileStatus s = replaceFile(path, designBytes(doc.objects()), true);
-    if (s != FileStatus::Ok) return s;
+Status saveDesign(Document& doc, const fs::path& path) {
+    WriteOptions options;
+    options.keepBackup = true;
+    // Every way a save can fail reads the same to the user: the file was not written.
+    if (!writeFileBytes(path, designBytes(doc.objects()), options).ok())
+        return Status(StatusCode::CannotWrite);
     doc.modified = false;
     doc.path = path;
-    return FileStatus::Ok;
+    return {};
 }
 
 Status openDesignFile(Document& doc, const fs::path& path) {
@@ -90,33 +93,6 @@ Status insertDesignFile(Document& doc, const fs::path& path) {
     return r.damaged ? Status(StatusCode::Damaged) : Status{};
 }
 
-namespace {
-
-FileStatus toFileStatus(const Status& s) {
-    switch (s.code()) {
-        case StatusCode::Ok:
-            return FileStatus::Ok;
-        case StatusCode::InvalidFormat:
-            return FileStatus::InvalidFormat;
-        case StatusCode::NoObjects:
-            return FileStatus::NoObjects;
-        case StatusCode::Damaged:
-            return FileStatus::Damaged;
-        default:
-            return FileStatus::CannotOpen;
-    }
-}
-
-}  // namespace
-
-FileStatus openDesign(Document& doc, const fs::path& path) {
-    return toFileStatus(openDesignFile(doc, path));
-}
-
-FileStatus insertDesign(Document& doc, const fs::path& path) {
-    return toFileStatus(insertDesignFile(doc, path));
-}
-
 void writeViewerRecords(const ObjectList& objects, RecordWriter& sink, uint32_t seed) {
     ScramblingWriter out(sink, seed);
     for (size_t i = 0; i < sizeof kViewerMagic - 1; ++i)
@@ -129,10 +105,10 @@ void writeViewerRecords(const ObjectList& objects, RecordWriter& sink, uint32_t 
     out.u8('&');
 }
 
-FileStatus writeViewerFile(const ObjectList& objects, const fs::path& path, uint32_t seed) {
+Status writeViewerFile(const ObjectList& objects, const fs::path& path, uint32_t seed) {
     BufferWriter plain;
     writeViewerRecords(objects, plain, seed);
-    return writeFileAtomically(path, plain.out) ? FileStatus::Ok : FileStatus::CannotWrite;
+    return writeFileBytes(path, plain.out).ok() ? Status{} : Status(StatusCode::CannotWrite);
 }
 
 }  // namespace orv

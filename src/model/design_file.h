@@ -33,20 +33,16 @@ void writeDesignRecords(const ObjectList& objects, RecordWriter& out);
 // Writes through a temporary file and replaces the target only once the new contents have
 // been read back and compared, so a failed save leaves the old file whole. An existing file
 // is kept as NAME.bak first (see backupPath). Clears the document's modified mark.
-FileStatus saveDesign(Document& doc, const std::filesystem::path& path);
+Status saveDesign(Document& doc, const std::filesystem::path& path);
 // Replaces the document's contents. On InvalidFormat or CannotOpen the document is empty;
 // on Damaged it holds the objects read before the damage.
 Status openDesignFile(Document& doc, const std::filesystem::path& path);
 // Appends the file's objects as one undoable step's worth of additions.
 Status insertDesignFile(Document& doc, const std::filesystem::path& path);
-// The same with the older outcome type.
-FileStatus openDesign(Document& doc, const std::filesystem::path& path);
-FileStatus insertDesign(Document& doc, const std::filesystem::path& path);
 class RecordWriter;
 // The viewer file's bytes, scrambled, into `out`.
 void writeViewerRecords(const ObjectList& objects, RecordWriter& out, uint32_t seed);
-// Scrambled copy for the outside viewer program; never read back.
-FileStatus writeViewerFile(const ObjectList& objects, const std::filesystem::path& path,
-                           uint32_t seed);
+// Scrambled copy for the outside viewer program; never read back. CannotWrite on failure.
+Status writeViewerFile(const ObjectList& objects, const std::filesystem::path& path, uint32_t seed);
 
 }  // namespace orv

@@ -184,10 +184,10 @@ std::vector<uint8_t> layerFileBytes(const LayerTable& table) {
     return std::move(out.out);
 }
 
-FileStatus readLayerBytes(std::span<const uint8_t> bytes, LayerTable& table) {
+Status readLayerBytes(std::span<const uint8_t> bytes, LayerTable& table) {
     constexpr size_t kMagicSize = sizeof kLayerMagic - 1;
     if (bytes.size() < kMagicSize || std::memcmp(bytes.data(), kLayerMagic, kMagicSize) != 0)
-        return FileStatus::InvalidFormat;
+        return Status(StatusCode::InvalidFormat);
     RecordReader in(bytes.subspan(kMagicSize));
     in.i32();  // the layer count: records say which layer they are for
     while (true) {
@@ -203,17 +203,18 @@ FileStatus readLayerBytes(std::span<const uint8_t> bytes, LayerTable& table) {
         l.name = isValidUtf8(name) ? std::move(name) : fromWindows1252(name);
         l.colour = colour & 0xFFFFFF;
     }
-    return FileStatus::Ok;
+    return {};
 }
 
-FileStatus loadLayerFile(const std::filesystem::path& path, LayerTable& table) {
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(path, bytes)) return FileStatus::CannotOpen;
-    return readLayerBytes(bytes, table);
+Status loadLayerFile(const std::filesystem::path& path, LayerTable& table) {
+    auto bytes = readFile(path);
+    if (!bytes.ok()) return Status(StatusCode::CannotOpen);
+    return readLayerBytes(*bytes, table);
 }
 
-FileStatus saveLayerFile(const std::filesystem::path& path, const LayerTable& table) {
-    return replaceFile(path, layerFileBytes(table), false);
+Status saveLayerFile(const std::filesystem::path& path, const LayerTable& table) {
+    if (!writeFileBytes(path, layerFileBytes(table)).ok()) return Status(StatusCode::CannotWrite);
+    return {};
 }
 
 }  // namespace orv

@@ -98,10 +98,10 @@ std::vector<uint8_t> layerFileBytes(const LayerTable& table);
 // Takes names and colours from a layer file image into `table`: Ok even when the file ends
 // after some records (those layers change); InvalidFormat for another magic, and then
 // `table` is unchanged. Records for layers outside the table are skipped.
-FileStatus readLayerBytes(std::span<const uint8_t> bytes, LayerTable& table);
+Status readLayerBytes(std::span<const uint8_t> bytes, LayerTable& table);
 // The same from a file: CannotOpen (10018) or InvalidFormat (10016) leave `table` unchanged.
-FileStatus loadLayerFile(const std::filesystem::path& path, LayerTable& table);
+Status loadLayerFile(const std::filesystem::path& path, LayerTable& table);
 // CannotWrite (10015) when the file cannot be written; an old file then stays as it was.
-FileStatus saveLayerFile(const std::filesystem::path& path, const LayerTable& table);
+Status saveLayerFile(const std::filesystem::path& path, const LayerTable& table);
 
 }  // namespace orv

@@ -177,25 +177,25 @@ int64_t writeStlBinary(const ObjectList& objects, std::ostream& out,
 namespace {
 
 template <class Writer>
-FileStatus writeStlFile(const ObjectList& objects, const fs::path& path,
-                        const MeshExportOptions& options) {
+Status writeStlFile(const ObjectList& objects, const fs::path& path,
+                    const MeshExportOptions& options) {
     Status s = writeFile(path, [&](std::ostream& out) {
         Writer writer(out);
         writeMesh(objects, writer, options);
         return writer.ok() ? Status{} : Status(StatusCode::CannotWrite);
     });
-    return s.ok() ? FileStatus::Ok : FileStatus::CannotWrite;
+    return s.ok() ? Status{} : Status(StatusCode::CannotWrite);
 }
 
 }  // namespace
 
-FileStatus writeStlAscii(const ObjectList& objects, const fs::path& path,
-                         const MeshExportOptions& options) {
+Status writeStlAscii(const ObjectList& objects, const fs::path& path,
+                     const MeshExportOptions& options) {
     return writeStlFile<StlAsciiWriter>(objects, path, options);
 }
 
-FileStatus writeStlBinary(const ObjectList& objects, const fs::path& path,
-                          const MeshExportOptions& options) {
+Status writeStlBinary(const ObjectList& objects, const fs::path& path,
+                      const MeshExportOptions& options) {
     return writeStlFile<StlBinaryWriter>(objects, path, options);
 }
 

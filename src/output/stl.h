@@ -100,9 +100,9 @@ int64_t writeStlBinary(const ObjectList& objects, std::ostream& out,
 // renamed over it only when complete, so a failed export leaves any earlier file whole and no
 // partial one behind. CannotWrite when the file cannot be created or written, or when the
 // target exists but is read-only or a directory.
-FileStatus writeStlAscii(const ObjectList& objects, const std::filesystem::path& path,
-                         const MeshExportOptions& options = {});
-FileStatus writeStlBinary(const ObjectList& objects, const std::filesystem::path& path,
-                          const MeshExportOptions& options = {});
+Status writeStlAscii(const ObjectList& objects, const std::filesystem::path& path,
+                     const MeshExportOptions& options = {});
+Status writeStlBinary(const ObjectList& objects, const std::filesystem::path& path,
+                      const MeshExportOptions& options = {});
 
 }  // namespace orv

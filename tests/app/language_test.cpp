@@ -115,7 +115,7 @@ TEST_F(LanguageDir, FileRoundTripWithNonAsciiTexts) {
     LanguageFile f{"Deutsch \u2013 \u00DCbersetzung \U0001D11E",
                    {"&Datei", "", "\u00D6ffnen\nZweite Zeile", "\u65E5\u672C"}};
     fs::path p = dir / "deutsch.str";
-    ASSERT_EQ(writeLanguageFile(p, f), FileStatus::Ok);
+    ASSERT_EQ(writeLanguageFile(p, f), StatusCode::Ok);
 
     // The layout, byte by byte for the start: magic, name length in units, name in UTF-16LE.
     std::vector<uint8_t> bytes = readRaw(p);
@@ -125,14 +125,15 @@ TEST_F(LanguageDir, FileRoundTripWithNonAsciiTexts) {
     EXPECT_EQ(bytes[32] | bytes[33] << 8, int(name.size()));
     EXPECT_EQ(bytes[34] | bytes[35] << 8, 'D');
 
-    LanguageFile back;
-    ASSERT_EQ(readLanguageFile(p, back), FileStatus::Ok);
-    EXPECT_EQ(back.name, f.name);
-    EXPECT_EQ(back.texts, f.texts);
+    auto back = readLanguageFile(p);
+    ASSERT_EQ(back.status(), StatusCode::Ok);
+    EXPECT_EQ(back->name, f.name);
+    EXPECT_EQ(back->texts, f.texts);
 
     // A reader that wants fewer texts stops there.
-    ASSERT_EQ(readLanguageFile(p, back, 2), FileStatus::Ok);
-    EXPECT_EQ(back.texts, (std::vector<std::string>{"&Datei", ""}));
+    auto first = readLanguageFile(p, 2);
+    ASSERT_EQ(first.status(), StatusCode::Ok);
+    EXPECT_EQ(first->texts, (std::vector<std::string>{"&Datei", ""}));
 }
 
 TEST_F(LanguageDir, UnusableFilesAreReportedAndLeaveTheLanguageAlone) {
@@ -149,27 +150,28 @@ TEST_F(LanguageDir, UnusableFilesAreReportedAndLeaveTheLanguageAlone) {
 
     struct Case {
         const char* file;
-        FileStatus status;
+        StatusCode status;
     } cases[] = {
-        {"foreign.str", FileStatus::InvalidFormat},
-        {"short.str", FileStatus::InvalidFormat},
-        {"empty.str", FileStatus::InvalidFormat},
-        {"missing.str", FileStatus::CannotOpen},
-        {"folder.str", FileStatus::CannotOpen},
-        {"../good.str", FileStatus::CannotOpen},
-        {"sub/good.str", FileStatus::CannotOpen},
-        {"sub\\good.str", FileStatus::CannotOpen},
-        {"", FileStatus::CannotOpen},
-        {"..", FileStatus::CannotOpen},
+        {"foreign.str", StatusCode::InvalidFormat},
+        {"short.str", StatusCode::InvalidFormat},
+        {"empty.str", StatusCode::InvalidFormat},
+        {"missing.str", StatusCode::CannotOpen},
+        {"folder.str", StatusCode::CannotOpen},
+        {"../good.str", StatusCode::CannotOpen},
+        {"sub/good.str", StatusCode::CannotOpen},
+        {"sub\\good.str", StatusCode::CannotOpen},
+        {"", StatusCode::CannotOpen},
+        {"..", StatusCode::CannotOpen},
     };
     for (const auto& c : cases) {
-        LanguageFile out = kept;
-        EXPECT_EQ(loadLanguageFile(dir, c.file, out), c.status) << c.file;
-        EXPECT_EQ(out.name, "kept") << c.file;
+        auto out = loadLanguageFile(dir, c.file);
+        EXPECT_EQ(out.status(), c.status) << c.file;
+        EXPECT_FALSE(out.ok()) << c.file;
     }
-    LanguageFile out;
-    EXPECT_EQ(loadLanguageFile(dir, "good.str", out), FileStatus::Ok);
-    EXPECT_EQ(out.texts, kept.texts);
+    auto out = loadLanguageFile(dir, "good.str");
+    EXPECT_EQ(out.status(), StatusCode::Ok);
+    ASSERT_TRUE(out.ok());
+    EXPECT_EQ(out->texts, kept.texts);
 }
 
 TEST_F(LanguageDir, FileCutShortKeepsOnlyCompleteTexts) {
@@ -190,27 +192,27 @@ TEST_F(LanguageDir, FileCutShortKeepsOnlyCompleteTexts) {
         {bytes.size() - 32, "", {}},      // nothing after the magic
     };
     for (const auto& c : cases) {
-        LanguageFile out;
         std::span<const uint8_t> part(bytes.data(), bytes.size() - c.drop);
-        ASSERT_EQ(parseLanguageFile(part, out), FileStatus::Ok) << c.drop;
-        EXPECT_EQ(out.name, c.name) << c.drop;
-        EXPECT_EQ(out.texts, c.texts) << c.drop;
+        auto out = parseLanguageFile(part);
+        ASSERT_EQ(out.status(), StatusCode::Ok) << c.drop;
+        EXPECT_EQ(out->name, c.name) << c.drop;
+        EXPECT_EQ(out->texts, c.texts) << c.drop;
     }
 }
 
 TEST_F(LanguageDir, TextTooLongForTheFormatFailsWithoutTouchingTheOldFile) {
     fs::path p = dir / "x.str";
-    ASSERT_EQ(writeLanguageFile(p, {"old", {"a"}}), FileStatus::Ok);
+    ASSERT_EQ(writeLanguageFile(p, {"old", {"a"}}), StatusCode::Ok);
     std::vector<uint8_t> before = readRaw(p);
     LanguageFile tooLong{"new", {std::string(65536, 'x')}};
-    EXPECT_EQ(writeLanguageFile(p, tooLong), FileStatus::CannotWrite);
+    EXPECT_EQ(writeLanguageFile(p, tooLong), StatusCode::CannotWrite);
     EXPECT_EQ(readRaw(p), before);
     // 65535 units still fit, counting a character outside the BMP as two.
     std::string longest(65533, 'x');
     longest += "\U0001D11E";
-    EXPECT_EQ(writeLanguageFile(p, {"new", {longest}}), FileStatus::Ok);
+    EXPECT_EQ(writeLanguageFile(p, {"new", {longest}}), StatusCode::Ok);
     EXPECT_EQ(writeLanguageFile(dir / "no" / "such" / "dir.str", {"n", {}}),
-              FileStatus::CannotWrite);
+              StatusCode::CannotWrite);
 }
 
 TEST(Language, NoLanguageGivesTheBuiltInMenuAndStrings) {
@@ -312,7 +314,7 @@ TEST(Language, EmptyTranslationsAreNotStored) {
 
 TEST_F(LanguageDir, ChooserListsLanguageFilesByName) {
     auto write = [&](const char* file, const char* language) {
-        ASSERT_EQ(writeLanguageFile(dir / file, {language, {"x"}}), FileStatus::Ok);
+        ASSERT_EQ(writeLanguageFile(dir / file, {language, {"x"}}), StatusCode::Ok);
     };
     write("b.str", "Deutsch");
     write("A.STR", "Fran\u00E7ais");

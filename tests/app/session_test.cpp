@@ -38,7 +38,7 @@ TEST(Session, DamagedProfileValuesArePassedOver) {
     EXPECT_EQ(s.layers.at(0).colour, before);
     EXPECT_EQ(s.layers.at(1).colour, 0x0000FFu);
     EXPECT_EQ(profile.getInt("Config", layerColourKey(0)), std::nullopt);
-    EXPECT_EQ(s.useLanguage("missing.str"), FileStatus::CannotOpen);
+    EXPECT_EQ(s.useLanguage("missing.str"), StatusCode::CannotOpen);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ class Batch : public ::testing::Test {
         doc.objects()[0].materialName = "Silver \"925\"";
         doc.objects()[2].state = objstate::kHidden;
         design = dir / "every.ovd";
-        ASSERT_EQ(saveDesign(doc, design), FileStatus::Ok);
+        ASSERT_EQ(saveDesign(doc, design), StatusCode::Ok);
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir, design;

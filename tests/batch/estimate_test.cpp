@@ -32,13 +32,13 @@ class Estimates : public ::testing::Test {
         doc.addObject(box({0, 0, 0}, {2, 2, 2}), true);
         doc.addObject(box({4, 0, 0}, {6, 2, 2}), true);
         cubes = dir / "cubes.ovd";
-        ASSERT_EQ(saveDesign(doc, cubes), FileStatus::Ok);
+        ASSERT_EQ(saveDesign(doc, cubes), StatusCode::Ok);
         Document curves;
         auto c = std::make_unique<CurveObject>();
         c->setCvs({{0, 0, 0}, {5, 5, 5}, {9, 0, 3}});
         curves.addObject(std::move(c), true);
         onlyCurves = dir / "curves.ovd";
-        ASSERT_EQ(saveDesign(curves, onlyCurves), FileStatus::Ok);
+        ASSERT_EQ(saveDesign(curves, onlyCurves), StatusCode::Ok);
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -119,7 +119,8 @@ TEST_F(Estimates, RefusesWhatItCannotEstimate) {
 // rows: estimate and slice refuse it at once, saying why, instead of scanning for minutes.
 TEST_F(Estimates, AFarAwayControlPointIsRefusedWithAReason) {
     Document doc;
-    ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"), FileStatus::Ok);
+    ASSERT_EQ(openDesignFile(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"),
+              StatusCode::Ok);
     bool moved = false;
     doc.objects().forEach([&](ModelObject& o) {
         if (moved || o.classNumber() != kClassSurface) return;
@@ -131,7 +132,7 @@ TEST_F(Estimates, AFarAwayControlPointIsRefusedWithAReason) {
     });
     ASSERT_TRUE(moved);
     const fs::path far = dir / "far.ovd";
-    ASSERT_EQ(saveDesign(doc, far), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, far), StatusCode::Ok);
     const std::vector<std::vector<std::string>> runs = {
         {"estimate", far.string()},
         {"slice", far.string(), (dir / "far.slc").string()},

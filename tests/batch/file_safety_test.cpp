@@ -168,7 +168,7 @@ TEST_F(FileSafety, TemporaryFilesAreNeitherPredictableNorLeftBehind) {
     auto s = test::makeSurface(16, 16);
     s->rowResolution = s->rowResolution2 = s->columnResolution = s->columnResolution2 = 64;
     doc.objects().append(std::move(s));
-    ASSERT_EQ(saveDesign(doc, dir / "big.ovd"), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, dir / "big.ovd"), StatusCode::Ok);
     shell("timeout -s KILL 0.3 " + quote(ORV_BATCH) + " export " + quote(p("big.ovd")) + " " +
           quote(p("big.stl")));
     auto left = names();
@@ -191,7 +191,7 @@ TEST_F(FileSafety, ExportMemoryDoesNotGrowWithTheFile) {
     auto s = test::makeSurface(16, 16);
     s->rowResolution = s->rowResolution2 = s->columnResolution = s->columnResolution2 = 64;
     doc.objects().append(std::move(s));
-    ASSERT_EQ(saveDesign(doc, dir / "big.ovd"), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, dir / "big.ovd"), StatusCode::Ok);
     Outcome r = batch({"export", p("big.ovd"), p("big.stl")}, "");
     ASSERT_EQ(r.status, 0) << r.output;
     const auto size = fs::file_size(dir / "big.stl");
@@ -295,7 +295,7 @@ TEST_F(FileSafety, NonFiniteGeometryIsDamage) {
         auto surface = test::makeSurface();
         surface->cvs[3].y = bad;
         doc.objects().append(std::move(surface));
-        ASSERT_EQ(saveDesign(doc, dir / "nan.ovd"), FileStatus::Ok);
+        ASSERT_EQ(saveDesign(doc, dir / "nan.ovd"), StatusCode::Ok);
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"estimate", p("nan.ovd")},
               {"export", p("nan.ovd"), p("nan.stl")},
@@ -314,7 +314,7 @@ TEST_F(FileSafety, NonFiniteGeometryIsDamage) {
 
 TEST_F(FileSafety, ArgumentsAreCheckedBeforeAnythingIsWritten) {
     Document empty;
-    ASSERT_EQ(saveDesign(empty, dir / "empty.ovd"), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(empty, dir / "empty.ovd"), StatusCode::Ok);
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -348,7 +348,7 @@ TEST_F(FileSafety, InfoJsonIsValidWhateverTheMaterialName) {
     Document doc;
     test::fillEveryClass(doc);
     doc.objects()[0].materialName = std::string("tab\there \"q\" \x01 \xff\xfe end");
-    ASSERT_EQ(saveDesign(doc, dir / "odd.ovd"), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, dir / "odd.ovd"), StatusCode::Ok);
     Outcome r =
         batch({"info", p("odd.ovd"), "--json"}, "timeout 20 sh -c '\"$0\" \"$@\" 2>/dev/null' ");
     ASSERT_EQ(r.status, 0) << r.output;

@@ -109,7 +109,7 @@ double intendedVolume(const CurveObject& profile) {
 
 TEST_F(RingSample, ExportsAClosedOutwardRingOfTheRightVolume) {
     Document doc;
-    ASSERT_EQ(openDesign(doc, kExamples / "ring.ovd"), FileStatus::Ok);
+    ASSERT_EQ(openDesignFile(doc, kExamples / "ring.ovd"), StatusCode::Ok);
     const CurveObject* profile = nullptr;
     doc.objects().forEach([&](const ModelObject& o) {
         if (o.classNumber() == kClassCurve) profile = static_cast<const CurveObject*>(&o);

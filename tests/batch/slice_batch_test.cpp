@@ -70,7 +70,7 @@ TEST_F(SliceBatch, DesignWithoutSolidsIsRefused) {
     auto c = std::make_unique<CurveObject>();
     c->setCvs({{0, 0, 0}, {1, 1, 1}, {2, 0, 3}, {3, 1, 0}});
     doc.objects().append(std::move(c));
-    ASSERT_EQ(saveDesign(doc, dir / "curves.ovd"), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, dir / "curves.ovd"), StatusCode::Ok);
     EXPECT_EQ(batch({"slice", path("curves.ovd"), path("c.slc")}), 1);
     EXPECT_NE(err.find("nothing to slice"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir / "c.slc"));
@@ -102,7 +102,7 @@ TEST_F(SliceBatch, ReportsEveryLayerRecordWrittenOnAnyThreadCount) {
     Document doc;
     doc.objects().append(test::box({0, 0, 0}, {1, 1, 1}));
     doc.objects().append(test::box({0, 0, 2}, {1, 1, 3}));
-    ASSERT_EQ(saveDesign(doc, dir / "stack.ovd"), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, dir / "stack.ovd"), StatusCode::Ok);
     std::vector<uint8_t> first;
     for (const char* threads : {"1", "2", "3"}) {
         SCOPED_TRACE(std::string(threads) + " threads");

@@ -225,11 +225,11 @@ TEST_F(TempDir, SaveKeepsBackupAndReplacesFile) {
     Document doc;
     test::fillEveryClass(doc);
     fs::path p = dir / "ring.ovd";
-    ASSERT_EQ(saveDesign(doc, p), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, p), StatusCode::Ok);
     auto firstSave = fileBytes(p);
     EXPECT_FALSE(doc.modified);
     doc.objects()[0].state = objstate::kHidden;
-    ASSERT_EQ(saveDesign(doc, p), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, p), StatusCode::Ok);
     EXPECT_EQ(fileBytes(dir / "ring.bak"), firstSave);
     EXPECT_EQ(fileBytes(p), designBytes(doc.objects()));
     EXPECT_FALSE(fs::exists(dir / "ring.ovd.saving"));
@@ -241,18 +241,18 @@ TEST_F(TempDir, FailedSaveLeavesOldFileWhole) {
         Document doc;
         test::fillEveryClass(doc);
         writeBytes(dir / "plain", {1, 2, 3});
-        EXPECT_EQ(saveDesign(doc, dir / "plain" / "x.ovd"), FileStatus::CannotWrite);
+        EXPECT_EQ(saveDesign(doc, dir / "plain" / "x.ovd"), StatusCode::CannotWrite);
         EXPECT_EQ(fileBytes(dir / "plain"), (std::vector<uint8_t>{1, 2, 3}));
         return;
     }
     Document doc;
     test::fillEveryClass(doc);
     fs::path p = dir / "ring.ovd";
-    ASSERT_EQ(saveDesign(doc, p), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(doc, p), StatusCode::Ok);
     auto old = fileBytes(p);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
     doc.objects()[0].state = objstate::kHidden;
-    EXPECT_EQ(saveDesign(doc, p), FileStatus::CannotWrite);
+    EXPECT_EQ(saveDesign(doc, p), StatusCode::CannotWrite);
     fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(fileBytes(p), old);
     EXPECT_TRUE(doc.modified);
@@ -265,26 +265,26 @@ TEST_F(TempDir, OpenAndInsertResults) {
     Document source;
     test::fillEveryClass(source);
     source.objects()[1].state = objstate::kHidden;
-    ASSERT_EQ(saveDesign(source, good), FileStatus::Ok);
+    ASSERT_EQ(saveDesign(source, good), StatusCode::Ok);
 
     Document doc;
-    EXPECT_EQ(openDesign(doc, empty), FileStatus::Ok);
+    EXPECT_EQ(openDesignFile(doc, empty), StatusCode::Ok);
     EXPECT_TRUE(doc.objects().empty());
-    EXPECT_EQ(insertDesign(doc, empty), FileStatus::NoObjects);
-    EXPECT_EQ(openDesign(doc, bad), FileStatus::InvalidFormat);
-    EXPECT_EQ(insertDesign(doc, bad), FileStatus::NoObjects);
-    EXPECT_EQ(openDesign(doc, dir / "missing.ovd"), FileStatus::CannotOpen);
-    EXPECT_EQ(insertDesign(doc, dir / "missing.ovd"), FileStatus::CannotOpen);
-    EXPECT_EQ(messageId(FileStatus::NoObjects), 10017);
+    EXPECT_EQ(insertDesignFile(doc, empty), StatusCode::NoObjects);
+    EXPECT_EQ(openDesignFile(doc, bad), StatusCode::InvalidFormat);
+    EXPECT_EQ(insertDesignFile(doc, bad), StatusCode::NoObjects);
+    EXPECT_EQ(openDesignFile(doc, dir / "missing.ovd"), StatusCode::CannotOpen);
+    EXPECT_EQ(insertDesignFile(doc, dir / "missing.ovd"), StatusCode::CannotOpen);
+    EXPECT_EQ(insertDesignFile(doc, bad).messageId(), 10017);
 
-    ASSERT_EQ(openDesign(doc, good), FileStatus::Ok);
+    ASSERT_EQ(openDesignFile(doc, good), StatusCode::Ok);
     ASSERT_EQ(doc.objects().size(), 7u);
     EXPECT_EQ(doc.objects()[1].state, objstate::kHidden);  // stored states are kept
     EXPECT_EQ(doc.objects()[6].serial, 6);
     EXPECT_FALSE(doc.history().canUndo());
 
     doc.beginStep();
-    ASSERT_EQ(insertDesign(doc, good), FileStatus::Ok);
+    ASSERT_EQ(insertDesignFile(doc, good), StatusCode::Ok);
     ASSERT_EQ(doc.objects().size(), 14u);
     EXPECT_EQ(doc.objects()[13].serial, 13);
     EXPECT_EQ(doc.objects()[8].state, objstate::kHidden);
@@ -320,7 +320,7 @@ TEST_F(TempDir, ViewerFileFraming) {
     Document doc;
     doc.addObject(test::makeCurve({{0, 0, 0}, {1, 1, 1}}), true);
     fs::path p = dir / "v.ovv";
-    ASSERT_EQ(writeViewerFile(doc.objects(), p, 7), FileStatus::Ok);
+    ASSERT_EQ(writeViewerFile(doc.objects(), p, 7), StatusCode::Ok);
     // 18 one-byte header requests, 3 delimiters, the record's requests, '&': all doubled or +1.
     struct Count : RecordWriter {
         size_t requests = 0, bytes = 0;

@@ -202,7 +202,7 @@ TEST_F(LayerDir, FileRoundTripKeepsNamesAndColoursOnly) {
     t.at(4).visible = false;
     t.setCurrent(6);
     fs::path p = dir / "mine.lyr";
-    ASSERT_EQ(saveLayerFile(p, t), FileStatus::Ok);
+    ASSERT_EQ(saveLayerFile(p, t), StatusCode::Ok);
 
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(readFileBytes(p, bytes));
@@ -215,7 +215,7 @@ TEST_F(LayerDir, FileRoundTripKeepsNamesAndColoursOnly) {
               (std::vector<uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}));
 
     LayerTable back;
-    ASSERT_EQ(loadLayerFile(p, back), FileStatus::Ok);
+    ASSERT_EQ(loadLayerFile(p, back), StatusCode::Ok);
     for (int i = 0; i < kLayerCount; ++i) {
         EXPECT_EQ(back.at(i).name, t.at(i).name) << i;
         EXPECT_EQ(back.at(i).colour, t.at(i).colour) << i;
@@ -240,10 +240,10 @@ TEST_F(LayerDir, UnusableFilesGiveTheirMessageAndChangeNothing) {
     t.at(3).name = "Mine";
     const LayerTable before = t;
     for (const auto& c : cases) {
-        EXPECT_EQ(messageId(loadLayerFile(dir / c.file, t)), c.message) << c.file;
+        EXPECT_EQ(loadLayerFile(dir / c.file, t).messageId(), c.message) << c.file;
         EXPECT_EQ(t, before) << c.file;
     }
-    EXPECT_EQ(messageId(saveLayerFile(dir / "no" / "such" / "dir.lyr", t)), 10015);
+    EXPECT_EQ(saveLayerFile(dir / "no" / "such" / "dir.lyr", t).messageId(), 10015);
 }
 
 TEST_F(LayerDir, PartialAndOddFilesChangeOnlyTheLayersTheyName) {
@@ -298,7 +298,7 @@ TEST_F(LayerDir, PartialAndOddFilesChangeOnlyTheLayersTheyName) {
     for (const auto& c : cases) {
         LayerTable t;
         const LayerTable defaults;
-        ASSERT_EQ(readLayerBytes(c.bytes.b, t), FileStatus::Ok) << c.what;
+        ASSERT_EQ(readLayerBytes(c.bytes.b, t), StatusCode::Ok) << c.what;
         for (int i = 0; i < kLayerCount; ++i) {
             auto it = std::find_if(c.named.begin(), c.named.end(),
                                    [&](const auto& n) { return n.first == i; });

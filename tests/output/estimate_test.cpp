@@ -44,9 +44,9 @@ TEST(Estimate, ObjectsOnLayersOutsideTheTableAreNotSolid) {
         auto far = box({10, 0, 0}, {14, 4, 4});
         far->layer = layer;
         saved.addObject(std::move(far), false);
-        ASSERT_EQ(saveDesign(saved, dir / "layers.ovd"), FileStatus::Ok);
+        ASSERT_EQ(saveDesign(saved, dir / "layers.ovd"), StatusCode::Ok);
         Document doc;
-        ASSERT_EQ(openDesign(doc, dir / "layers.ovd"), FileStatus::Ok);
+        ASSERT_EQ(openDesignFile(doc, dir / "layers.ovd"), StatusCode::Ok);
         const SolidEstimate e = estimate(doc.objects());
         ASSERT_TRUE(e.ok());
         EXPECT_NEAR(e.volume, 8.0, 1e-3);
@@ -249,7 +249,7 @@ TEST(Estimate, SampleRingMatchesTheVolumeOfItsMesh) {
     ASSERT_GT(meshVolume, 0.0);
 
     Document doc;
-    ASSERT_EQ(openDesign(doc, ring), FileStatus::Ok);
+    ASSERT_EQ(openDesignFile(doc, ring), StatusCode::Ok);
     const SolidEstimate e = estimate(doc.objects());
     ASSERT_TRUE(e.ok());
     EXPECT_NEAR(e.volume, meshVolume, meshVolume * 0.003);

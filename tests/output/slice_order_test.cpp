@@ -112,8 +112,8 @@ class CountingProgress final : public Progress {
 class SamplesOnThreads : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / GetParam()),
-                  FileStatus::Ok);
+        ASSERT_EQ(openDesignFile(doc, fs::path(ORV_SOURCE_DIR) / "examples" / GetParam()),
+                  StatusCode::Ok);
     }
     Document doc;
 };

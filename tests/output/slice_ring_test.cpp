@@ -44,8 +44,8 @@ class SliceRing : public ::testing::Test {
     void SetUp() override {
         dir = fs::temp_directory_path() / ("orv_slice_ring_" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        ASSERT_EQ(openDesign(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"),
-                  FileStatus::Ok);
+        ASSERT_EQ(openDesignFile(doc, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"),
+                  StatusCode::Ok);
     }
     void TearDown() override { fs::remove_all(dir); }
     fs::path dir;
@@ -130,8 +130,8 @@ TEST_F(SliceRing, SampleSlabsAreClosedAtEveryCommonThickness) {
         for (double thickness : {0.0127, 0.0254, 0.05}) {
             SCOPED_TRACE(std::string(sample) + " at " + std::to_string(thickness));
             Document design;
-            ASSERT_EQ(openDesign(design, fs::path(ORV_SOURCE_DIR) / "examples" / sample),
-                      FileStatus::Ok);
+            ASSERT_EQ(openDesignFile(design, fs::path(ORV_SOURCE_DIR) / "examples" / sample),
+                      StatusCode::Ok);
             SliceJob job;
             job.thickness = thickness;
             const fs::path slc = dir / "s.slc", stl = dir / "s.stl";

@@ -552,8 +552,8 @@ TEST_F(StlFiles, FilesHoldTheStreamBytes) {
     list.append(triangleAt({9, 9, 9}));
     const fs::path ascii = dir / "ring.stl", binary = dir / "ring-b.stl";
     { std::ofstream(ascii) << "an older export"; }
-    ASSERT_EQ(writeStlAscii(list, ascii), FileStatus::Ok);
-    ASSERT_EQ(writeStlBinary(list, binary), FileStatus::Ok);
+    ASSERT_EQ(writeStlAscii(list, ascii), StatusCode::Ok);
+    ASSERT_EQ(writeStlBinary(list, binary), StatusCode::Ok);
     EXPECT_EQ(fileText(ascii), asciiOf(list));
     EXPECT_EQ(fileText(binary), binaryOf(list));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
@@ -563,18 +563,18 @@ TEST_F(StlFiles, FilesHoldTheStreamBytes) {
 TEST_F(StlFiles, UnwritableTargetsReportFailure) {
     ObjectList list = single(tube());
     const fs::path missing = dir / "no such folder" / "ring.stl";
-    EXPECT_EQ(writeStlAscii(list, missing), FileStatus::CannotWrite);
-    EXPECT_EQ(writeStlBinary(list, missing), FileStatus::CannotWrite);
+    EXPECT_EQ(writeStlAscii(list, missing), StatusCode::CannotWrite);
+    EXPECT_EQ(writeStlBinary(list, missing), StatusCode::CannotWrite);
     EXPECT_FALSE(fs::exists(missing.parent_path()));
 
     const fs::path folder = dir / "folder.stl";
     fs::create_directories(folder / "inside");
-    EXPECT_EQ(writeStlBinary(list, folder), FileStatus::CannotWrite);
+    EXPECT_EQ(writeStlBinary(list, folder), StatusCode::CannotWrite);
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
 
     const fs::path underFile = dir / "plain" / "ring.stl";
     { std::ofstream(dir / "plain") << "not a folder"; }
-    EXPECT_EQ(writeStlAscii(list, underFile), FileStatus::CannotWrite);
+    EXPECT_EQ(writeStlAscii(list, underFile), StatusCode::CannotWrite);
     EXPECT_EQ(fileText(dir / "plain"), "not a folder");
 }
 
@@ -616,7 +616,7 @@ TEST_F(StlFiles, AdmeshSeesOneClosedPart) {
     ObjectList list;
     list.append(tube());
     const fs::path file = dir / "tube.stl", report = dir / "report.txt";
-    ASSERT_EQ(writeStlBinary(list, file), FileStatus::Ok);
+    ASSERT_EQ(writeStlBinary(list, file), StatusCode::Ok);
     const std::string command =
         "admesh -e -d '" + file.string() + "' > '" + report.string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
