@@ -142,10 +142,10 @@ SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const f
         o.stlPath += ".stl";
         outputs.push_back({o.stlPath,
                            [&](std::ostream& out) -> Status {
-                               SliceFile file;
                                const auto* bytes = reinterpret_cast<const uint8_t*>(slc.data());
-                               if (readSlc({bytes, slc.size()}, file) < 0)
-                                   return Status(StatusCode::InvalidFormat);
+                               auto read = readSlc({bytes, slc.size()});
+                               if (!read.ok()) return Status(StatusCode::InvalidFormat);
+                               const SliceFile& file = *read;
                                if (progress) progress->start(uiText(10127));
                                bool finished = false, ok = false;
                                if (*stl == SliceMeshFormat::StlAscii) {
@@ -193,10 +193,10 @@ Status cutIntoSlicesCommand(CommandContext& ctx, const SliceSettings& s) {
 Status showSlicesCommand(CommandContext& ctx) {
     auto chosen = ctx.files.choose(FileRole::Open, kShowSlicesFilter);
     if (!chosen) return Status::cancelled();
-    const int64_t n = ctx.memory.sliceViewer.open(*chosen);
-    if (n == kSlcCannotOpen) return Status(StatusCode::CannotOpen);
-    if (n < 0) return Status(StatusCode::InvalidFormat);
-    return {};
+    const Status s = ctx.memory.sliceViewer.open(*chosen);
+    if (s.ok() || s == StatusCode::CannotOpen) return s;
+    // The user is told only that this is not a slice file they can look at.
+    return Status(StatusCode::InvalidFormat);
 }
 
 }  // namespace orv

@@ -8,20 +8,19 @@
 
 namespace orv {
 
-int64_t SliceViewer::open(const std::filesystem::path& name, bool displayInch) {
+Status SliceViewer::open(const std::filesystem::path& name, bool displayInch) {
     const std::filesystem::path full = withDefaultExtension(name, "slc");
-    SliceFile f;
-    const int64_t n = loadSlc(full, f);
-    if (n < 0) {
+    auto f = loadSlc(full);
+    if (!f.ok()) {
         *this = SliceViewer{};
-        return n;
+        return f.status();
     }
     path = full;
-    file = std::move(f);
+    file = std::move(*f);
     loaded = true;
     current = 0;
     factor = file.toMillimetres() * (displayInch ? 1.0f / 25.4f : 1.0f);
-    return n;
+    return {};
 }
 
 void SliceViewer::setLayer(int layer) {

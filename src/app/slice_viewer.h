@@ -30,8 +30,8 @@ struct SliceViewer {
 
     // Loads `name` (with the default extension "slc" when it has none). Only files that
     // begin with "-SLC" and read whole are accepted; on failure the viewer is left empty and
-    // the result is the negative SlcReadError. Otherwise the number of layers.
-    int64_t open(const std::filesystem::path& name, bool displayInch = false);
+    // the result is loadSlc's.
+    Status open(const std::filesystem::path& name, bool displayInch = false);
     int layerCount() const { return static_cast<int>(file.layers.size()); }
     // Moves to a layer, clamped to the file's layers.
     void setLayer(int layer);

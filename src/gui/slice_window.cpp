@@ -37,12 +37,12 @@ SliceWindow::SliceWindow(SliceViewer& viewer, QWidget* parent, std::function<voi
     });
     connect(play, &QPushButton::clicked, this, [this] { playAll(); });
     // The file "Cut into Slices" wrote last opens at once.
-    if (!viewer_.loaded && !viewer_.path.empty()) viewer_.open(viewer_.path);
+    if (!viewer_.loaded && !viewer_.path.empty()) (void)viewer_.open(viewer_.path);
     refresh();
 }
 
 bool SliceWindow::load(const std::filesystem::path& path) {
-    if (viewer_.open(path) < 0) {
+    if (!viewer_.open(path).ok()) {
         QMessageBox::information(
             this, "Orivanta",
             QStringLiteral("Not a slice file: %1").arg(QString::fromStdString(path.string())));

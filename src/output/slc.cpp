@@ -180,12 +180,14 @@ void readExtents(std::string_view header, SlcExtents& e) {
 
 }  // namespace
 
-int64_t readSlc(std::span<const uint8_t> bytes, SliceFile& out) {
-    out = SliceFile{};
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), "-SLC", 4) != 0) return kSlcNotSlc;
+Result<SliceFile> readSlc(std::span<const uint8_t> bytes) {
+    const Status damaged(StatusCode::Damaged);
+    SliceFile out;
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "-SLC", 4) != 0)
+        return Status(StatusCode::InvalidFormat);
     const size_t limit = std::min(bytes.size(), kMaxHeaderBytes);
     const uint8_t* end = std::find(bytes.data(), bytes.data() + limit, uint8_t{26});
-    if (end == bytes.data() + limit) return kSlcNotSlc;
+    if (end == bytes.data() + limit) return Status(StatusCode::InvalidFormat);
     const size_t headerSize = static_cast<size_t>(end - bytes.data()) + 1;
     std::string_view header(reinterpret_cast<const char*>(bytes.data()), headerSize);
     out.inch = headerSaysInch(header);
@@ -193,44 +195,43 @@ int64_t readSlc(std::span<const uint8_t> bytes, SliceFile& out) {
 
     Cursor in(bytes.subspan(headerSize));
     uint8_t entries = 0;
-    if (!in.skip(kSlcReservedBytes) || !in.u8(entries)) return kSlcTruncated;
-    if (entries == 0) return kSlcBadCount;
+    if (!in.skip(kSlcReservedBytes) || !in.u8(entries)) return damaged;
+    if (entries == 0) return damaged;
     for (int i = 0; i < entries; ++i) {
         SlcSampling s;
         if (!in.f32(s.minZ) || !in.f32(s.thickness) || !in.f32(s.lineWidth) || !in.f32(s.reserved))
-            return kSlcTruncated;
+            return damaged;
         out.sampling.push_back(s);
     }
     for (;;) {
         float z;
         uint32_t count;
-        if (!in.f32(z) || !in.u32(count)) return kSlcTruncated;
+        if (!in.f32(z) || !in.u32(count)) return damaged;
         if (count == kTerminatorMark) {
             out.terminatorZ = z;
             break;
         }
         // Each boundary takes at least its two counts.
-        if (count > in.left() / 8) return kSlcBadCount;
+        if (count > in.left() / 8) return damaged;
         SlcLayer& layer = out.layers.emplace_back();
         layer.z = z;
         layer.boundaries.resize(count);
         for (SlcBoundary& b : layer.boundaries) {
             uint32_t vertices, gaps;
-            if (!in.u32(vertices) || !in.u32(gaps)) return kSlcTruncated;
-            if (vertices > in.left() / 8) return kSlcBadCount;
+            if (!in.u32(vertices) || !in.u32(gaps)) return damaged;
+            if (vertices > in.left() / 8) return damaged;
             b.points.resize(vertices);
             for (SlcPoint& p : b.points)
-                if (!in.f32(p.x) || !in.f32(p.y)) return kSlcTruncated;
+                if (!in.f32(p.x) || !in.f32(p.y)) return damaged;
         }
     }
-    return static_cast<int64_t>(out.layers.size());
+    return out;
 }
 
-int64_t loadSlc(const fs::path& path, SliceFile& out) {
-    std::vector<uint8_t> bytes;
-    out = SliceFile{};
-    if (!readFileBytes(path, bytes)) return kSlcCannotOpen;
-    return readSlc(bytes, out);
+Result<SliceFile> loadSlc(const fs::path& path) {
+    auto bytes = readFile(path);
+    if (!bytes.ok()) return Status(StatusCode::CannotOpen);
+    return readSlc(*bytes);
 }
 
 fs::path withDefaultExtension(const fs::path& path, std::string_view extension) {
@@ -556,8 +557,9 @@ bool slicesToMesh(const SliceFile& file, MeshWriter& writer, bool caps, SliceFra
 OutputStatus convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format, bool caps,
                            SliceFrame frame, std::vector<uint8_t>& bytes, Progress* progress) {
     bytes.clear();
-    SliceFile file;
-    if (readSlc(slc, file) < 0) return OutputStatus::InvalidFormat;
+    auto read = readSlc(slc);
+    if (!read.ok()) return OutputStatus::InvalidFormat;
+    const SliceFile& file = *read;
     std::stringstream text(std::ios::in | std::ios::out | std::ios::binary);
     bool finished = false, ok = false;
     switch (format) {

@@ -101,20 +101,15 @@ class SlcWriter {
 
 // ---- reading ----
 
-enum SlcReadError : int {
-    kSlcNotSlc = -1,     // does not begin with "-SLC" or has no header end (byte 26)
-    kSlcTruncated = -2,  // ends before the terminator
-    kSlcBadCount = -3,   // a count larger than the rest of the file could hold
-    kSlcCannotOpen = -4,
-};
-
-// Reads a slice file image into `out`. Returns the number of layer records, or a negative
-// SlcReadError. Counts are checked against the bytes that remain before anything is
-// allocated, so a damaged file never costs more memory than its own size. Bytes after the
-// terminator are ignored.
-int64_t readSlc(std::span<const uint8_t> bytes, SliceFile& out);
-// The same from a file; kSlcCannotOpen when it cannot be read.
-int64_t loadSlc(const std::filesystem::path& path, SliceFile& out);
+// Reads a slice file image. Counts are checked against the bytes that remain before anything
+// is allocated, so a damaged file never costs more memory than its own size. Bytes after the
+// terminator are ignored. Nothing of a file that fails is kept:
+//   InvalidFormat  it does not begin with "-SLC" or its header has no end mark (byte 26);
+//   Damaged        it ends before the terminator, or a count is larger than the rest of the
+//                  file could hold (a sampling table without entries counts as one).
+Result<SliceFile> readSlc(std::span<const uint8_t> bytes);
+// The same from a file; CannotOpen when it cannot be read.
+Result<SliceFile> loadSlc(const std::filesystem::path& path);
 
 // "name" -> "name.slc"; a name with a dot among its last four characters keeps its own
 // extension.

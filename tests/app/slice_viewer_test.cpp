@@ -39,7 +39,8 @@ class SliceViewerTest : public ::testing::Test {
 TEST_F(SliceViewerTest, OpensStepsThroughAndTitlesItsLayers) {
     SliceViewer v;
     EXPECT_EQ(v.title(), "Show Slices");
-    ASSERT_EQ(v.open(dir / "stack"), 12) << "the default extension is added";
+    ASSERT_TRUE(v.open(dir / "stack").ok()) << "the default extension is added";
+    ASSERT_EQ(v.layerCount(), 12);
     EXPECT_EQ(v.title(), "Show Slices : stack.slc [ 1 / 12 ]");
     EXPECT_FLOAT_EQ(v.factor, 25.4f) << "inch files are shown in millimetres";
     v.scroll(10);
@@ -49,18 +50,20 @@ TEST_F(SliceViewerTest, OpensStepsThroughAndTitlesItsLayers) {
     v.scroll(-100);
     EXPECT_EQ(v.current, 0);
 
-    ASSERT_EQ(v.open(dir / "stack.slc", true), 12);
+    ASSERT_TRUE(v.open(dir / "stack.slc", true).ok());
+    ASSERT_EQ(v.layerCount(), 12);
     EXPECT_FLOAT_EQ(v.factor, 1.0f) << "inch files on an inch display";
 
-    EXPECT_EQ(v.open(dir / "other.slc"), kSlcNotSlc);
+    EXPECT_EQ(v.open(dir / "other.slc"), StatusCode::InvalidFormat);
     EXPECT_FALSE(v.loaded);
     EXPECT_EQ(v.layerCount(), 0);
-    EXPECT_EQ(v.open(dir / "none"), kSlcCannotOpen);
+    EXPECT_EQ(v.open(dir / "none"), StatusCode::CannotOpen);
 }
 
 TEST_F(SliceViewerTest, DrawsEachContourClosedInItsColour) {
     SliceViewer v;
-    ASSERT_EQ(v.open(dir / "stack.slc"), 12);
+    ASSERT_TRUE(v.open(dir / "stack.slc").ok());
+    ASSERT_EQ(v.layerCount(), 12);
     RecordingCanvas canvas;
     {
         LineRenderer r(canvas);

@@ -82,8 +82,10 @@ TEST_F(SliceBatch, WritesInchesWithAutoOffsetsAndAnAsciiStl) {
               0)
         << err;
     EXPECT_NE(out.find("layers"), std::string::npos);
-    SliceFile f;
-    ASSERT_GT(loadSlc(dir / "ring.slc", f), 0) << "the default extension is added";
+    auto read = loadSlc(dir / "ring.slc");
+    ASSERT_TRUE(read.ok()) << "the default extension is added";
+    const SliceFile& f = *read;
+    ASSERT_GT(f.layers.size(), 0u);
     EXPECT_TRUE(f.inch);
     EXPECT_NEAR(f.thickness(), 0.004, 1e-7);
     EXPECT_FLOAT_EQ(f.layers.front().z, 0.0f);
@@ -110,8 +112,10 @@ TEST_F(SliceBatch, ReportsEveryLayerRecordWrittenOnAnyThreadCount) {
                          "--xy", "0.1", "--threads", threads}),
                   0)
             << err;
-        SliceFile f;
-        ASSERT_EQ(loadSlc(dir / "stack.slc", f), 9) << "four layers, a closing record, four";
+        auto read = loadSlc(dir / "stack.slc");
+        ASSERT_TRUE(read.ok());
+        const SliceFile& f = *read;
+        ASSERT_EQ(f.layers.size(), 9u) << "four layers, a closing record, four";
         EXPECT_TRUE(f.layers[4].boundaries.empty());
         EXPECT_EQ(out, path("stack.slc") + ": 9 layers, " + std::to_string(8 * 5) + " vertices\n");
         std::vector<uint8_t> bytes;
@@ -131,8 +135,10 @@ TEST_F(SliceBatch, CutIntoSlicesFromAScript) {
         << " \"Slice thickness\"=0.1 \"Advanced Settings\"=on"
            " \"XY resolution\"=0.1 \"Also output STL file\"=on Binary=on\n";
     ASSERT_EQ(batch({"script", path("s.ovs")}), 0) << err;
-    SliceFile f;
-    ASSERT_GT(loadSlc(dir / "cut.slc", f), 0);
+    auto read = loadSlc(dir / "cut.slc");
+    ASSERT_TRUE(read.ok());
+    const SliceFile& f = *read;
+    ASSERT_GT(f.layers.size(), 0u);
     EXPECT_FLOAT_EQ(f.thickness(), 0.1f);
     std::vector<uint8_t> stl;
     ASSERT_TRUE(readFileBytes(dir / "cut.stl", stl));

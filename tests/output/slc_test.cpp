@@ -80,8 +80,10 @@ TEST(SlcWriter, HeaderKeepsItsLengthWhateverTheExtents) {
 }
 
 TEST(SlcReader, ReadsBackWhatWasWritten) {
-    SliceFile f;
-    ASSERT_EQ(readSlc(toVector(sampleFile()), f), 4);
+    auto read = readSlc(toVector(sampleFile()));
+    ASSERT_TRUE(read.ok());
+    const SliceFile& f = *read;
+    ASSERT_EQ(f.layers.size(), 4u);
     EXPECT_FALSE(f.inch);
     EXPECT_EQ(f.extents, (SlcExtents{-1, 11, -1, 11, 0, 0.5f}));
     EXPECT_FLOAT_EQ(f.thickness(), 0.1f);
@@ -93,36 +95,38 @@ TEST(SlcReader, ReadsBackWhatWasWritten) {
     SlcWriter w(inch);
     w.begin(true, {}, 0.002f);
     w.terminator(0);
-    ASSERT_EQ(readSlc(toVector(inch.str()), f), 0);
-    EXPECT_TRUE(f.inch);
-    EXPECT_FLOAT_EQ(f.toMillimetres(), 25.4f);
+    auto inchRead = readSlc(toVector(inch.str()));
+    ASSERT_TRUE(inchRead.ok());
+    EXPECT_EQ(inchRead->layers.size(), 0u);
+    EXPECT_TRUE(inchRead->inch);
+    EXPECT_FLOAT_EQ(inchRead->toMillimetres(), 25.4f);
 }
 
 TEST(SlcReader, RefusesDamagedFilesWithoutTrustingCounts) {
     const std::string good = sampleFile();
-    SliceFile f;
     // Every cut short of the terminator is refused.
     for (size_t n = 0; n < good.size(); ++n)
-        EXPECT_LT(readSlc(toVector(good.substr(0, n)), f), 0) << "cut at " << n;
+        EXPECT_FALSE(readSlc(toVector(good.substr(0, n))).ok()) << "cut at " << n;
 
     // Not a slice file, and a header without its end mark.
-    EXPECT_EQ(readSlc(toVector("solid Orivanta\r\n"), f), kSlcNotSlc);
-    EXPECT_EQ(readSlc(toVector("-SLCVER 2.0 " + std::string(4000, 'x')), f), kSlcNotSlc);
+    EXPECT_EQ(readSlc(toVector("solid Orivanta\r\n")).status(), StatusCode::InvalidFormat);
+    EXPECT_EQ(readSlc(toVector("-SLCVER 2.0 " + std::string(4000, 'x'))).status(),
+              StatusCode::InvalidFormat);
 
     // Huge counts: a boundary count and a vertex count that the remaining bytes cannot hold.
     const size_t firstLayer = good.find('\x1a') + 1 + 256 + 1 + 16;
     std::string boundaries = good;
     std::memset(boundaries.data() + firstLayer + 4, 0xFF, 3);
-    EXPECT_EQ(readSlc(toVector(boundaries), f), kSlcBadCount);
+    EXPECT_EQ(readSlc(toVector(boundaries)).status(), StatusCode::Damaged);
     std::string vertices = good;
     std::memset(vertices.data() + firstLayer + 8, 0x7F, 4);
-    EXPECT_EQ(readSlc(toVector(vertices), f), kSlcBadCount);
+    EXPECT_EQ(readSlc(toVector(vertices)).status(), StatusCode::Damaged);
     // A sampling table without entries.
     std::string noEntries = good;
     noEntries[good.find('\x1a') + 1 + 256] = 0;
-    EXPECT_EQ(readSlc(toVector(noEntries), f), kSlcBadCount);
+    EXPECT_EQ(readSlc(toVector(noEntries)).status(), StatusCode::Damaged);
 
-    EXPECT_EQ(loadSlc("/nonexistent/file.slc", f), kSlcCannotOpen);
+    EXPECT_EQ(loadSlc("/nonexistent/file.slc").status(), StatusCode::CannotOpen);
 }
 
 TEST(SlcNames, DefaultExtensionRule) {
@@ -189,8 +193,10 @@ TEST(SlcToMesh, SlabsAreClosedAndFaceOutWhateverTheWinding) {
     const double expected = (84 * 2 + 4) * 0.1;
     for (bool holeCcw : {false, true})
         for (bool outerCcw : {true, false}) {
-            SliceFile f;
-            ASSERT_EQ(readSlc(toVector(sampleFile(holeCcw, outerCcw)), f), 4);
+            auto read = readSlc(toVector(sampleFile(holeCcw, outerCcw)));
+            ASSERT_TRUE(read.ok());
+            const SliceFile& f = *read;
+            ASSERT_EQ(f.layers.size(), 4u);
             Collect mesh;
             ASSERT_TRUE(slicesToMesh(f, mesh, true, SliceFrame::AcrossZ));
             EXPECT_EQ(mesh.begins, 1);
@@ -242,8 +248,10 @@ TEST(SlcToMesh, InchFilesComeOutInMillimetresAndTheSideFrameMapsBack) {
     const std::vector<SlcBoundary> one = {square(0, 0, 1, 2)};
     w.layer(1.0f, one);
     w.terminator(1.5f);
-    SliceFile f;
-    ASSERT_EQ(readSlc(toVector(out.str()), f), 1);
+    auto read = readSlc(toVector(out.str()));
+    ASSERT_TRUE(read.ok());
+    const SliceFile& f = *read;
+    ASSERT_EQ(f.layers.size(), 1u);
 
     Collect flat;
     slicesToMesh(f, flat, true, SliceFrame::AcrossZ);

@@ -237,10 +237,10 @@ SliceFile sliceToMemory(const ObjectList& list, const SliceJob& job,
     SliceReport r = sliceObjects(list, job, out, nullptr);
     if (report) *report = r;
     EXPECT_EQ(r.status, OutputStatus::Ok);
-    SliceFile f;
     const std::string s = out.str();
-    EXPECT_GE(readSlc(std::vector<uint8_t>(s.begin(), s.end()), f), 0);
-    return f;
+    auto read = readSlc(std::vector<uint8_t>(s.begin(), s.end()));
+    EXPECT_TRUE(read.ok());
+    return read.ok() ? std::move(*read) : SliceFile{};
 }
 
 std::vector<float> levels(const SliceFile& f) {
