@@ -21,8 +21,8 @@ namespace orv {
 
 namespace fs = std::filesystem;
 
-bool splitScriptLine(const std::string& line, std::vector<ScriptWord>& words, std::string& error) {
-    words.clear();
+Result<std::vector<ScriptWord>> splitScriptLine(const std::string& line) {
+    std::vector<ScriptWord> words;
     ScriptWord w;
     bool inWord = false, quoted = false;
     std::string* part = &w.text;
@@ -58,12 +58,9 @@ bool splitScriptLine(const std::string& line, std::vector<ScriptWord>& words, st
             *part += c;
         }
     }
-    if (quoted) {
-        error = "unterminated quote";
-        return false;
-    }
+    if (quoted) return Status::failed(StatusCode::BadArgument, msg::kScriptUnterminatedQuote);
     finish();
-    return true;
+    return words;
 }
 
 namespace {
@@ -187,10 +184,10 @@ struct Runner {
         return *v;
     }
 
-    std::string mouse(const std::vector<ScriptWord>& w) {
+    Status mouse(const std::vector<ScriptWord>& w) {
         const std::string verb = lower(w[0].text);
         auto usage = [&] {
-            return "usage: " + verb + " [shift+][ctrl+]left|right X Y [in VIEW WIDTHxHEIGHT]";
+            return Status::failed(StatusCode::BadArgument, msg::kScriptMouseUsage, {verb});
         };
         if (w.size() != 4 && w.size() != 7) return usage();
         PointerEvent e;
@@ -205,17 +202,19 @@ struct Runner {
                 button = button.substr(std::string(prefix).size());
             }
         if (button != "left" && button != "right")
-            return "unknown button \"" + w[1].text + "\" (left, right)";
+            return Status::failed(StatusCode::Unknown, msg::kScriptUnknownButton, {w[1].text});
         e.button = button == "right" ? 1 : 0;
         auto x = parseInteger(w[2].text), y = parseInteger(w[3].text);
-        if (!x || !y) return "the pointer position must be whole pixels";
+        if (!x || !y) return Status::failed(StatusCode::BadArgument, msg::kScriptWholePixels);
         e.x = *x;
         e.y = *y;
         int direction = viewDirection, width = 800, height = 600;
         if (w.size() == 7) {
             if (lower(w[4].text) != "in") return usage();
             auto it = viewNames().find(lower(w[5].text));
-            if (it == viewNames().end()) return "unknown view \"" + w[5].text + "\"";
+            if (it == viewNames().end())
+                return Status::failed(StatusCode::Unknown, msg::kScriptUnknownMouseView,
+                                      {w[5].text});
             direction = it->second;
             std::string size = lower(w[6].text);
             size_t cross = size.find('x');
@@ -224,14 +223,14 @@ struct Runner {
             auto ht =
                 cross == std::string::npos ? std::nullopt : parseInteger(size.substr(cross + 1));
             if (!wd || !ht || *wd < 16 || *ht < 16 || *wd > 10000 || *ht > 10000)
-                return "view size must be WIDTHxHEIGHT in pixels (16 to 10000)";
+                return Status::failed(StatusCode::BadArgument, msg::kScriptViewSize);
             width = *wd;
             height = *ht;
         }
         HeadlessView& v = mouseView(direction, width, height);
         interaction.pointer(v, e);
         for (CommandId id : interaction.takePostedCommands())
-            if (std::string err = command(toInt(id), {}); !err.empty()) return err;
+            if (Status s = command(toInt(id), {}); !s.ok()) return s;
         return {};
     }
 
@@ -241,8 +240,8 @@ struct Runner {
     }
 
     // Runs one command with the line's dialog answers and, for file commands, a path.
-    std::string command(int id, std::vector<std::pair<std::string, std::string>> values,
-                        std::optional<fs::path> path = {}) {
+    Status command(int id, std::vector<std::pair<std::string, std::string>> values,
+                   std::optional<fs::path> path = {}) {
         // Commands that go on with the mouse need a view to pick in.
         const auto cid = static_cast<CommandId>(id);
         if ((cid == CommandId::Subtract || isCurveOperationCommand(cid)) &&
@@ -255,84 +254,87 @@ struct Runner {
         ctx.interaction = &interaction;
         ctx.acceptDamaged = false;
         Status r = dispatchCommand(cid, ctx);
-        if (r.isCancelled()) return "command " + std::to_string(id) + " was cancelled";
-        if (!r.ok()) return r.message();
+        // A script has nobody to cancel for it: a cancelled command fails the script.
+        if (r.isCancelled())
+            return Status::failed(StatusCode::Cancelled, msg::kScriptCommandCancelled,
+                                  {std::to_string(id)});
+        if (!r.ok()) return r;
         if (!dialogs.opened && !dialogs.values.empty())
-            return "command " + std::to_string(id) + " has no dialog to take values";
+            return Status::failed(StatusCode::BadArgument, msg::kScriptNoDialog,
+                                  {std::to_string(id)});
         return {};
     }
 
-    std::string resolveCommand(const ScriptWord& w, int& id) {
+    Result<int> resolveCommand(const ScriptWord& w) {
         const std::string& t = w.text;
         if (!t.empty() && t.find_first_not_of("0123456789") == std::string::npos) {
             // A number too long for a command is no command, not a crash.
             auto n = parseInteger(t);
-            if (!n) return "no command numbered " + t;
-            id = *n;
-            return {};
+            if (!n) return Status::failed(StatusCode::Unknown, msg::kScriptNoCommandNumbered, {t});
+            return *n;
         }
         // A row's script name ("curve.circle") first, then the menu text.
-        if (const CommandRow* row = coreCommands().findScriptName(lower(t))) {
-            id = toInt(row->id);
-            return {};
-        }
+        if (const CommandRow* row = coreCommands().findScriptName(lower(t))) return toInt(row->id);
         std::vector<int> found = findCommandsByText(mainMenu(), t);
-        if (found.size() == 1) {
-            id = found[0];
-            return {};
-        }
-        if (found.empty()) return "no command named \"" + t + "\"";
+        if (found.size() == 1) return found[0];
+        if (found.empty())
+            return Status::failed(StatusCode::Unknown, msg::kScriptNoCommandNamed, {t});
         std::string options;
         for (int c : found)
             options += (options.empty() ? "" : ", ") + menuPath(mainMenu(), c) + " (" +
                        std::to_string(c) + ")";
-        return "\"" + t + "\" is ambiguous: " + options;
+        return Status::failed(StatusCode::BadArgument, msg::kScriptAmbiguous, {t, options});
     }
 
-    std::string line(const std::vector<ScriptWord>& w) {
+    Status line(const std::vector<ScriptWord>& w) {
         const std::string verb = lower(w[0].text);
-        auto args = [&](size_t lo, size_t hi) -> std::string {
+        auto args = [&](size_t lo, size_t hi) -> Status {
             if (w.size() - 1 < lo || w.size() - 1 > hi)
-                return "\"" + verb + "\" takes " +
-                       (lo == hi ? std::to_string(lo)
-                                 : std::to_string(lo) + " to " + std::to_string(hi)) +
-                       " argument" + (hi == 1 ? "" : "s");
+                return Status::failed(
+                    StatusCode::BadArgument,
+                    hi == 1 ? msg::kScriptTakesArgument : msg::kScriptTakesArguments,
+                    {verb, lo == hi ? std::to_string(lo)
+                                    : std::to_string(lo) + " to " + std::to_string(hi)});
             return {};
         };
         if (verb == "view") {
-            if (auto e = args(1, 1); !e.empty()) return e;
+            if (Status e = args(1, 1); !e.ok()) return e;
             auto it = viewNames().find(lower(w[1].text));
             if (it == viewNames().end())
-                return "unknown view \"" + w[1].text +
-                       "\" (front, right, top, back, left, bottom, 3d)";
+                return Status::failed(StatusCode::Unknown, msg::kScriptUnknownView, {w[1].text});
             view = directionRotation(it->second);
             viewDirection = it->second;
             return {};
         }
         if (verb == "rotate") {
-            if (auto e = args(2, 2); !e.empty()) return e;
+            if (Status e = args(2, 2); !e.ok()) return e;
             std::string axis = lower(w[1].text);
             int a = axis == "x" ? 0 : axis == "y" ? 1 : axis == "z" ? 2 : -1;
             auto degrees = parseNumber(w[2].text);
-            if (a < 0) return "unknown screen axis \"" + w[1].text + "\" (x, y, z)";
-            if (!degrees) return "\"" + w[2].text + "\" is not a number";
+            if (a < 0)
+                return Status::failed(StatusCode::Unknown, msg::kScriptUnknownAxis, {w[1].text});
+            if (!degrees)
+                return Status::failed(StatusCode::BadArgument, msg::kScriptNotANumber, {w[2].text});
             view = rotateScreen(view, a, static_cast<float>(*degrees * std::numbers::pi / 180.0));
             viewDirection = 0;
             return {};
         }
         if (verb == "command") {
-            if (w.size() < 2) return "\"command\" needs a command number or menu text";
-            int id = 0;
-            if (auto e = resolveCommand(w[1], id); !e.empty()) return e;
+            if (w.size() < 2)
+                return Status::failed(StatusCode::BadArgument, msg::kScriptCommandNeedsName);
+            auto id = resolveCommand(w[1]);
+            if (!id.ok()) return id.status();
             std::vector<std::pair<std::string, std::string>> values;
             for (size_t i = 2; i < w.size(); ++i) {
-                if (!w[i].assignment) return "expected Label=value, found \"" + w[i].text + "\"";
+                if (!w[i].assignment)
+                    return Status::failed(StatusCode::BadArgument, msg::kScriptExpectedAssignment,
+                                          {w[i].text});
                 values.emplace_back(w[i].label, w[i].value);
             }
-            return command(id, std::move(values));
+            return command(*id, std::move(values));
         }
         if (verb == "pick") {
-            if (auto e = args(1, 1); !e.empty()) return e;
+            if (Status e = args(1, 1); !e.ok()) return e;
             std::string what = lower(w[1].text);
             doc.beginStep();
             if (what == "none") {
@@ -341,36 +343,35 @@ struct Runner {
             }
             auto it = pickNames().find(what);
             if (it == pickNames().end())
-                return "unknown pick \"" + w[1].text +
-                       "\" (all, curve, surface, boolean, block, jewel, facet, tline, none)";
+                return Status::failed(StatusCode::Unknown, msg::kScriptUnknownPick, {w[1].text});
             pickAll(doc, it->second);
             return {};
         }
         if (verb == "undo" || verb == "redo") {
-            if (auto e = args(0, 0); !e.empty()) return e;
+            if (Status e = args(0, 0); !e.ok()) return e;
             return command(verb == "undo" ? 57643 : 57644, {});
         }
         static const std::map<std::string, int> fileVerbs = {
             {"open", 57601}, {"insert", 1000}, {"save", 57604}, {"export", 1004}};
         if (auto it = fileVerbs.find(verb); it != fileVerbs.end()) {
-            if (auto e = args(1, verb == "export" ? 2 : 1); !e.empty()) return e;
+            if (Status e = args(1, verb == "export" ? 2 : 1); !e.ok()) return e;
             fs::path path = resolve(w[1].text);
             if (verb == "export" && w.size() == 3) {
                 std::string kind = lower(w[2].text);
-                if (kind != "ascii" && kind != "binary") return "export format is ascii or binary";
+                if (kind != "ascii" && kind != "binary")
+                    return Status::failed(StatusCode::Unknown, msg::kScriptExportKind);
                 if (kind == "ascii") {
                     const FormatRow* row = formatForPath(path);
                     if (!row || row->format != OutputFormat::StlBinary)
-                        return "only an STL file can be written as ascii or binary";
-                    Status s = exportObjects(doc.objects(), path, OutputFormat::StlAscii, files);
-                    return s.ok() ? std::string{} : s.message();
+                        return Status::failed(StatusCode::BadArgument, msg::kScriptAsciiOnlyStl);
+                    return exportObjects(doc.objects(), path, OutputFormat::StlAscii, files);
                 }
             }
             return command(it->second, {}, path);
         }
         if (verb == "press" || verb == "move" || verb == "release" || verb == "double")
             return mouse(w);
-        return "unknown action \"" + w[0].text + "\"";
+        return Status::failed(StatusCode::Unknown, msg::kScriptUnknownAction, {w[0].text});
     }
 };
 
@@ -407,7 +408,6 @@ int runScript(std::string_view all, const std::string& name, const fs::path& bas
         return 1;
     }
     int number = 0;
-    std::vector<ScriptWord> words;
     for (size_t at = 0; at < all.size();) {
         size_t end = all.find('\n', at);
         if (end == std::string_view::npos) end = all.size();
@@ -419,18 +419,18 @@ int runScript(std::string_view all, const std::string& name, const fs::path& bas
             err << where << ": " << uiText(msg::kLineTooLong) << "\n";
             return 1;
         }
-        std::string error;
-        if (!splitScriptLine(text, words, error)) {
-            err << where << ": " << error << "\n";
+        auto words = splitScriptLine(text);
+        if (!words.ok()) {
+            err << where << ": " << words.status().message() << "\n";
             return 1;
         }
-        if (words.empty()) continue;
+        if (words->empty()) continue;
         run.messages.where = where;
-        error = run.line(words);
+        Status s = run.line(*words);
         for (const auto& m : run.platform.messages) run.messages.message(m);
         run.platform.messages.clear();
-        if (!error.empty()) {
-            err << where << ": " << error << "\n";
+        if (!s.ok()) {
+            err << where << ": " << s.message() << "\n";
             return 1;
         }
     }

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace orv {
 
 class Document;
@@ -35,6 +37,7 @@ struct ScriptWord {
     std::string value;  // and the value
     bool assignment = false;
 };
-bool splitScriptLine(const std::string& line, std::vector<ScriptWord>& words, std::string& error);
+// BadArgument for a quote left open.
+Result<std::vector<ScriptWord>> splitScriptLine(const std::string& line);
 
 }  // namespace orv

@@ -47,20 +47,21 @@ class Script : public ::testing::Test {
 };
 
 TEST(ScriptWords, SplitsQuotesAssignmentsAndComments) {
-    std::vector<ScriptWord> w;
-    std::string e;
-    ASSERT_TRUE(
-        splitScriptLine(R"(command "Curve/Circle" "No. of CV's"=8 Diameter=18 # note)", w, e));
+    auto split = splitScriptLine(R"(command "Curve/Circle" "No. of CV's"=8 Diameter=18 # note)");
+    ASSERT_TRUE(split.ok());
+    std::vector<ScriptWord> w = *split;
     ASSERT_EQ(w.size(), 4u);
     EXPECT_EQ(w[1].text, "Curve/Circle");
     EXPECT_TRUE(w[2].assignment);
     EXPECT_EQ(w[2].label, "No. of CV's");
     EXPECT_EQ(w[2].value, "8");
     EXPECT_EQ(w[3].label, "Diameter");
-    ASSERT_TRUE(splitScriptLine(R"(command 5105 "Move In / Out"="2.5" "x # y"=1)", w, e));
+    split = splitScriptLine(R"(command 5105 "Move In / Out"="2.5" "x # y"=1)");
+    ASSERT_TRUE(split.ok());
+    w = *split;
     EXPECT_EQ(w[2].value, "2.5");
     EXPECT_EQ(w[3].label, "x # y");
-    EXPECT_FALSE(splitScriptLine(R"(command "Circle)", w, e));
+    EXPECT_FALSE(splitScriptLine(R"(command "Circle)").ok());
 }
 
 TEST_F(Script, CommandsByNumberAndMenuTextAnswerTheirDialogs) {
