@@ -115,13 +115,6 @@ Result<std::vector<uint8_t>> readFilePrefix(const fs::path& path, uint64_t limit
     return readUpTo(path, limit, false);
 }
 
-bool readFileBytes(const fs::path& path, std::vector<uint8_t>& out) {
-    auto r = readFile(path);
-    if (!r.ok()) return false;
-    out = std::move(*r);
-    return true;
-}
-
 std::optional<FileIdentity> fileIdentity(const fs::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;

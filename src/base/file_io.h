@@ -38,8 +38,6 @@ Result<std::vector<uint8_t>> readFile(const std::filesystem::path& path,
                                       uint64_t maxBytes = kDefaultReadLimit);
 // The first `limit` bytes of a regular file (all of it when shorter).
 Result<std::vector<uint8_t>> readFilePrefix(const std::filesystem::path& path, uint64_t limit);
-// readFile for callers that only need to know whether it worked.
-bool readFileBytes(const std::filesystem::path& path, std::vector<uint8_t>& out);
 
 // Which file a path names, through any links; two paths are the same file when these match.
 struct FileIdentity {

@@ -9,9 +9,9 @@ namespace orv {
 
 void GemLibrary::load() {
     loaded_ = true;
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(file_, bytes)) return;
-    ReadResult r = readRecords(bytes, ReadContext{});
+    auto bytes = readFile(file_);
+    if (!bytes.ok()) return;
+    ReadResult r = readRecords(*bytes, ReadContext{});
     if (r.count <= 0) return;
     objects_ = std::move(r.objects);
     objects_.forEach([](ModelObject& o) {

@@ -591,9 +591,10 @@ OutputStatus convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format,
 
 OutputStatus convertSliceFile(const fs::path& slc, const fs::path& out, SliceMeshFormat format,
                               bool caps, SliceFrame frame, Progress* progress) {
-    std::vector<uint8_t> in, bytes;
-    if (!readFileBytes(slc, in)) return OutputStatus::CannotOpen;
-    const OutputStatus s = convertSlices(in, format, caps, frame, bytes, progress);
+    auto in = readFile(slc);
+    if (!in.ok()) return OutputStatus::CannotOpen;
+    std::vector<uint8_t> bytes;
+    const OutputStatus s = convertSlices(*in, format, caps, frame, bytes, progress);
     if (s != OutputStatus::Ok) return s;
     return writeFileAtomically(out, bytes) ? OutputStatus::Ok : OutputStatus::CannotWrite;
 }

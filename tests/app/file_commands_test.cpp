@@ -120,7 +120,9 @@ TEST(OutputFormats, ExportWritesWhatTheChooserEntrySays) {
         const Status done = dispatchCommand(1004, ctx);
         ASSERT_TRUE(done.ok()) << done.message();
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(readFileBytes(dir / c.written, bytes));
+        auto bytesRead = readFile(dir / c.written);
+        ASSERT_TRUE(bytesRead.ok()) << bytesRead.status().message();
+        bytes = std::move(*bytesRead);
         const std::string begins(c.begins);
         ASSERT_GE(bytes.size(), begins.size());
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(begins.size())),

@@ -68,11 +68,17 @@ TEST_F(Batch, ExportResavesByteForByteAndWritesViewerFile) {
     fs::path copy = dir / "copy.ovd", viewer = dir / "copy.ovv";
     ASSERT_EQ(batch({"export", design.string(), copy.string()}).status, 0);
     std::vector<uint8_t> a, b, v;
-    ASSERT_TRUE(readFileBytes(design, a));
-    ASSERT_TRUE(readFileBytes(copy, b));
+    auto aRead = readFile(design);
+    ASSERT_TRUE(aRead.ok()) << aRead.status().message();
+    a = std::move(*aRead);
+    auto bRead = readFile(copy);
+    ASSERT_TRUE(bRead.ok()) << bRead.status().message();
+    b = std::move(*bRead);
     EXPECT_EQ(a, b);
     ASSERT_EQ(batch({"export", design.string(), viewer.string()}).status, 0);
-    ASSERT_TRUE(readFileBytes(viewer, v));
+    auto vRead = readFile(viewer);
+    ASSERT_TRUE(vRead.ok()) << vRead.status().message();
+    v = std::move(*vRead);
     EXPECT_GT(v.size(), a.size());
 }
 
@@ -80,7 +86,9 @@ TEST_F(Batch, FailuresSayWhyAndWriteNothing) {
     fs::path bad = dir / "bad.ovd", out = dir / "out.ovd";
     std::ofstream(bad) << "not a design at all";
     std::vector<uint8_t> cut;
-    ASSERT_TRUE(readFileBytes(design, cut));
+    auto cutRead = readFile(design);
+    ASSERT_TRUE(cutRead.ok()) << cutRead.status().message();
+    cut = std::move(*cutRead);
     cut.resize(cut.size() / 2);
     fs::path damaged = dir / "damaged.ovd";
     std::ofstream(damaged, std::ios::binary)

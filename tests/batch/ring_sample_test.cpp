@@ -61,12 +61,16 @@ TEST_F(RingSample, ScriptsMakeTheShippedDesigns) {
                   0)
             << err;
         std::vector<uint8_t> mine, shipped;
-        ASSERT_TRUE(readFileBytes(made, mine));
+        auto mineRead = readFile(made);
+        ASSERT_TRUE(mineRead.ok()) << mineRead.status().message();
+        mine = std::move(*mineRead);
         if (std::getenv("ORV_REGENERATE")) {
             fs::copy_file(made, kExamples / design, fs::copy_options::overwrite_existing);
             continue;
         }
-        ASSERT_TRUE(readFileBytes(kExamples / design, shipped));
+        auto shippedRead = readFile(kExamples / design);
+        ASSERT_TRUE(shippedRead.ok()) << shippedRead.status().message();
+        shipped = std::move(*shippedRead);
         EXPECT_EQ(mine, shipped) << "examples/" << design
                                  << " is stale: rerun with ORV_REGENERATE=1";
     }
@@ -124,7 +128,9 @@ TEST_F(RingSample, ExportsAClosedOutwardRingOfTheRightVolume) {
     fs::path stl = dir / "ring.stl";
     ASSERT_EQ(batch({"export", (kExamples / "ring.ovd").string(), stl.string()}), 0);
     std::vector<uint8_t> b;
-    ASSERT_TRUE(readFileBytes(stl, b));
+    auto bRead = readFile(stl);
+    ASSERT_TRUE(bRead.ok()) << bRead.status().message();
+    b = std::move(*bRead);
     ASSERT_GE(b.size(), 84u);
     uint32_t n;
     std::memcpy(&n, b.data() + 80, 4);

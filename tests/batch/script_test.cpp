@@ -37,9 +37,9 @@ class Script : public ::testing::Test {
         return s;
     }
     ReadResult load(const fs::path& p) {
-        std::vector<uint8_t> b;
-        EXPECT_TRUE(readFileBytes(p, b)) << p;
-        return readRecords(b);
+        auto b = readFile(p);
+        EXPECT_TRUE(b.ok()) << p;
+        return b.ok() ? readRecords(*b) : ReadResult{};
     }
 
     fs::path dir;
@@ -197,7 +197,9 @@ TEST_F(Script, SubtractPicksItsBaseWithTheMouse) {
 
     // Where the band's far left edge shows in the front view the click will be made in.
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readFileBytes(dir / "before.ovd", bytes));
+    auto bytesRead = readFile(dir / "before.ovd");
+    ASSERT_TRUE(bytesRead.ok()) << bytesRead.status().message();
+    bytes = std::move(*bytesRead);
     ReadResult before = readRecords(bytes);
     const std::string click = pixelOf(scriptFrontView(before.objects), {-10.65f, 0, 0});
 
@@ -262,8 +264,12 @@ TEST_F(Script, MoveDragsThePickedObjectAndUndoTakesItBack) {
 
     ASSERT_EQ(run(setup + drag + "undo\nsave undone.ovd\n"), 0) << err;
     std::vector<uint8_t> a, b;
-    ASSERT_TRUE(readFileBytes(dir / "before.ovd", a));
-    ASSERT_TRUE(readFileBytes(dir / "undone.ovd", b));
+    auto aRead = readFile(dir / "before.ovd");
+    ASSERT_TRUE(aRead.ok()) << aRead.status().message();
+    a = std::move(*aRead);
+    auto bRead = readFile(dir / "undone.ovd");
+    ASSERT_TRUE(bRead.ok()) << bRead.status().message();
+    b = std::move(*bRead);
     EXPECT_EQ(a, b);
 }
 

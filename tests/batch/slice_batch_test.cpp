@@ -119,7 +119,9 @@ TEST_F(SliceBatch, ReportsEveryLayerRecordWrittenOnAnyThreadCount) {
         EXPECT_TRUE(f.layers[4].boundaries.empty());
         EXPECT_EQ(out, path("stack.slc") + ": 9 layers, " + std::to_string(8 * 5) + " vertices\n");
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(readFileBytes(dir / "stack.slc", bytes));
+        auto bytesRead = readFile(dir / "stack.slc");
+        ASSERT_TRUE(bytesRead.ok()) << bytesRead.status().message();
+        bytes = std::move(*bytesRead);
         if (first.empty())
             first = bytes;
         else
@@ -141,7 +143,9 @@ TEST_F(SliceBatch, CutIntoSlicesFromAScript) {
     ASSERT_GT(f.layers.size(), 0u);
     EXPECT_FLOAT_EQ(f.thickness(), 0.1f);
     std::vector<uint8_t> stl;
-    ASSERT_TRUE(readFileBytes(dir / "cut.stl", stl));
+    auto stlRead = readFile(dir / "cut.stl");
+    ASSERT_TRUE(stlRead.ok()) << stlRead.status().message();
+    stl = std::move(*stlRead);
     EXPECT_EQ(std::string(stl.begin(), stl.begin() + 8), "Orivanta");
 
     // Without advanced settings no STL is made; a thickness out of range is refused.

@@ -261,7 +261,9 @@ class GuiTest : public QObject {
     void showSlicesOfTheRing() {
         ReadResult ring;
         std::vector<uint8_t> bytes;
-        QVERIFY(readFileBytes(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd", bytes));
+        auto read = readFile(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd");
+        QVERIFY(read.ok());
+        bytes = std::move(*read);
         ring = readRecords(bytes);
         SliceJob job;
         job.thickness = 0.5;

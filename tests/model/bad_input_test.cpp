@@ -162,7 +162,9 @@ TEST(BadInput, BrokenFileCorpus) {
     size_t files = 0;
     for (const auto& e : fs::directory_iterator(dir)) {
         std::vector<uint8_t> b;
-        ASSERT_TRUE(readFileBytes(e.path(), b));
+        auto bRead = readFile(e.path());
+        ASSERT_TRUE(bRead.ok()) << bRead.status().message();
+        b = std::move(*bRead);
         ReadResult r = readRecords(b);
         r.objects.forEach([](const ModelObject& o) { (void)o.boundingBox(Matrix4::identity()); });
         (void)designBytes(r.objects);

@@ -31,9 +31,9 @@ class TempDir : public ::testing::Test {
 };
 
 std::vector<uint8_t> fileBytes(const fs::path& p) {
-    std::vector<uint8_t> v;
-    EXPECT_TRUE(readFileBytes(p, v)) << p;
-    return v;
+    auto v = readFile(p);
+    EXPECT_TRUE(v.ok()) << p;
+    return v.ok() ? std::move(*v) : std::vector<uint8_t>{};
 }
 
 void writeBytes(const fs::path& p, const std::vector<uint8_t>& b) {

@@ -205,7 +205,9 @@ TEST_F(LayerDir, FileRoundTripKeepsNamesAndColoursOnly) {
     ASSERT_EQ(saveLayerFile(p, t), StatusCode::Ok);
 
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readFileBytes(p, bytes));
+    auto bytesRead = readFile(p);
+    ASSERT_TRUE(bytesRead.ok()) << bytesRead.status().message();
+    bytes = std::move(*bytesRead);
     Bytes start;
     start.raw("OrivantaLayer050").u32(20);
     record(start, 0, t.at(0).name, packRgb(1, 2, 3));

@@ -288,7 +288,9 @@ TEST(SlcToMesh, ConvertsFilesToStlAndDxfFaces) {
                                SliceFrame::AcrossZ),
               OutputStatus::Ok);
     std::vector<uint8_t> stl;
-    ASSERT_TRUE(readFileBytes(dir / "a.stl", stl));
+    auto stlRead = readFile(dir / "a.stl");
+    ASSERT_TRUE(stlRead.ok()) << stlRead.status().message();
+    stl = std::move(*stlRead);
     ASSERT_GE(stl.size(), 84u);
     uint32_t n;
     std::memcpy(&n, stl.data() + 80, 4);
@@ -298,7 +300,9 @@ TEST(SlcToMesh, ConvertsFilesToStlAndDxfFaces) {
                                SliceFrame::AcrossZ),
               OutputStatus::Ok);
     std::vector<uint8_t> dxf;
-    ASSERT_TRUE(readFileBytes(dir / "a.dxf", dxf));
+    auto dxfRead = readFile(dir / "a.dxf");
+    ASSERT_TRUE(dxfRead.ok()) << dxfRead.status().message();
+    dxf = std::move(*dxfRead);
     const std::string text(dxf.begin(), dxf.end());
     EXPECT_EQ(text.rfind("0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n1\n10\n   0.000\n20\n   "
                          "0.000\n30\n   0.000\n11\n  10.000\n",

@@ -61,7 +61,9 @@ TEST_F(SliceRing, SlicesFollowTheStoredLayoutAndConvertToAClosedRingOfItsVolume)
     const SliceReport report = sliceToFile(doc.objects(), job, slc);
     ASSERT_EQ(report.status, OutputStatus::Ok);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(readFileBytes(slc, bytes));
+    auto bytesRead = readFile(slc);
+    ASSERT_TRUE(bytesRead.ok()) << bytesRead.status().message();
+    bytes = std::move(*bytesRead);
     const test::Parsed p = test::parse(std::string(bytes.begin(), bytes.end()));
     EXPECT_EQ(p.size, bytes.size());
 
@@ -100,7 +102,9 @@ TEST_F(SliceRing, SlicesFollowTheStoredLayoutAndConvertToAClosedRingOfItsVolume)
     ASSERT_EQ(convertSliceFile(slc, stl, SliceMeshFormat::StlBinary, true, SliceFrame::AcrossZ),
               OutputStatus::Ok);
     std::vector<uint8_t> slabs, exported;
-    ASSERT_TRUE(readFileBytes(stl, slabs));
+    auto slabsRead = readFile(stl);
+    ASSERT_TRUE(slabsRead.ok()) << slabsRead.status().message();
+    slabs = std::move(*slabsRead);
     std::stringstream ref(std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_GT(writeStlBinary(doc.objects(), ref), 0);
     const std::string refBytes = ref.str();

@@ -444,11 +444,15 @@ TEST(Slicer, CancelledSliceLeavesTheEarlierFileWhole) {
     job.xy = 0.1;
     ASSERT_EQ(sliceToFile(one, job, path).status, OutputStatus::Ok);
     std::vector<uint8_t> before, after;
-    ASSERT_TRUE(readFileBytes(path, before));
+    auto beforeRead = readFile(path);
+    ASSERT_TRUE(beforeRead.ok()) << beforeRead.status().message();
+    before = std::move(*beforeRead);
     job.thickness = 0.05;
     CancelAfter cancel(3);
     EXPECT_EQ(sliceToFile(one, job, path, &cancel).status, OutputStatus::Cancelled);
-    ASSERT_TRUE(readFileBytes(path, after));
+    auto afterRead = readFile(path);
+    ASSERT_TRUE(afterRead.ok()) << afterRead.status().message();
+    after = std::move(*afterRead);
     EXPECT_EQ(before, after);
 
     // Converting is cancelled the same way and leaves no mesh file behind.
