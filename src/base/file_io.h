@@ -93,4 +93,9 @@ FileStatus replaceFile(const std::filesystem::path& path, std::span<const uint8_
                        bool keepBackup);
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// The check that verifies what an output streamed: the sum of byte[i] * weight(at + i) over
+// `n` bytes standing at file position `at`, weights spread over all 64 bits, modulo 2^64.
+// Sums of neighbouring pieces add up, so a piece rewritten after a seek can be taken out.
+uint64_t positionWeightedSum(const char* data, size_t n, uint64_t at);
+
 }  // namespace orv
