@@ -1,5 +1,9 @@
 #include "base/file_io.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,9 +132,59 @@ namespace {
 // Each byte weighted by its position, so the sum catches bytes lost, moved or changed, and a
 // byte rewritten after a seek can be taken out again. Zero bytes weigh nothing, which lets a
 // hole left by seeking past the end count as written; the size check covers the rest.
-inline uint64_t weight(uint64_t position) {
-    return position * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull;
+constexpr uint64_t kWeightStep = 0x9E3779B97F4A7C15ull;
+constexpr uint64_t kWeightBase = 0x632BE59BD9B4E019ull;
+
+}  // namespace
+
+// The weighted sum of `n` bytes that stand at file position `at`, i.e. the sum of
+// byte[i] * ((at + i) * step + base), taken apart as
+// step * (at * sum(byte) + sum(i * byte)) + base * sum(byte): the same value modulo 2^64 with
+// no multiplication per byte, which keeps the check off the critical path of a large output.
+uint64_t positionWeightedSum(const char* data, size_t n, uint64_t at) {
+    const auto* p = reinterpret_cast<const uint8_t*>(data);
+    uint64_t bytes = 0, indexed = 0;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: their sum (psadbw) and their sum weighted by the lane
+    // (pmaddwd on 16-bit lanes). The chunk offsets enter through prefix sums:
+    // sum(u * S_u) = (m - 1) * sum(S_u) - sum over u of (S_0 + ... + S_(u-1)).
+    // Blocks of 4096 chunks keep the 32-bit lane sums below 4096 * 2 * 15 * 255 * 2.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i w0 = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i w1 = _mm_setr_epi16(8, 9, 10, 11, 12, 13, 14, 15);
+    constexpr size_t kChunks = 4096;
+    while (n - i >= 16) {
+        const size_t m = std::min(kChunks, (n - i) / 16);
+        __m128i prefix = zero, prefixSum = zero, lanes = zero;
+        for (size_t c = 0; c < m; ++c) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * c));
+            prefixSum = _mm_add_epi64(prefixSum, prefix);
+            prefix = _mm_add_epi64(prefix, _mm_sad_epu8(x, zero));
+            lanes = _mm_add_epi32(lanes, _mm_madd_epi16(_mm_unpacklo_epi8(x, zero), w0));
+            lanes = _mm_add_epi32(lanes, _mm_madd_epi16(_mm_unpackhi_epi8(x, zero), w1));
+        }
+        alignas(16) uint64_t b2[2], q2[2];
+        alignas(16) uint32_t l4[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(b2), prefix);
+        _mm_store_si128(reinterpret_cast<__m128i*>(q2), prefixSum);
+        _mm_store_si128(reinterpret_cast<__m128i*>(l4), lanes);
+        const uint64_t blockBytes = b2[0] + b2[1];
+        const uint64_t chunkWeighted = (m - 1) * blockBytes - (q2[0] + q2[1]);
+        const uint64_t laneWeighted = uint64_t{l4[0]} + l4[1] + l4[2] + l4[3];
+        indexed += i * blockBytes + 16 * chunkWeighted + laneWeighted;
+        bytes += blockBytes;
+        i += 16 * m;
+    }
+#endif
+    for (; i < n; ++i) {
+        bytes += p[i];
+        indexed += static_cast<uint64_t>(i) * p[i];
+    }
+    return kWeightStep * (at * bytes + indexed) + kWeightBase * bytes;
 }
+
+namespace {
 
 bool writeAll(int fd, const char* data, size_t n, uint64_t at) {
     while (n > 0) {
@@ -199,11 +253,10 @@ class ChecksumFileBuf final : public std::streambuf {
             const size_t old = static_cast<size_t>(std::min<uint64_t>(n, size_ - at_));
             std::vector<char> before(old);
             if (readAt(fd_, before.data(), old, at_) != static_cast<ssize_t>(old)) return fail();
-            for (size_t i = 0; i < old; ++i)
-                sum_ -= static_cast<uint8_t>(before[i]) * weight(at_ + i);
+            sum_ -= positionWeightedSum(before.data(), old, at_);
         }
         if (!writeAll(fd_, buffer_.data(), n, at_)) return fail();
-        for (size_t i = 0; i < n; ++i) sum_ += static_cast<uint8_t>(buffer_[i]) * weight(at_ + i);
+        sum_ += positionWeightedSum(buffer_.data(), n, at_);
         at_ += n;
         size_ = std::max(size_, at_);
         return true;
@@ -241,9 +294,7 @@ bool verify(int fd, uint64_t size, uint64_t sum) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - at));
         ssize_t r = readAt(fd, piece.data(), want, at);
         if (r <= 0) return false;
-        for (ssize_t i = 0; i < r; ++i)
-            back += static_cast<uint8_t>(piece[static_cast<size_t>(i)]) *
-                    weight(at + static_cast<uint64_t>(i));
+        back += positionWeightedSum(piece.data(), static_cast<size_t>(r), at);
         at += static_cast<uint64_t>(r);
     }
     return back == sum;

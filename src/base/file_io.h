@@ -89,4 +89,9 @@ Status writeFileBytes(const std::filesystem::path& target, std::span<const uint8
 // Older form, kept for its callers.
 bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// The check that verifies what an output streamed: the sum of byte[i] * weight(at + i) over
+// `n` bytes standing at file position `at`, weights spread over all 64 bits, modulo 2^64.
+// Sums of neighbouring pieces add up, so a piece rewritten after a seek can be taken out.
+uint64_t positionWeightedSum(const char* data, size_t n, uint64_t at);
+
 }  // namespace orv

@@ -1,5 +1,9 @@
 #include "output/mesh_writer.h"
 
+#include <memory>
+
+#include "output/slice_order.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -182,10 +186,65 @@ void MeshExporter::exportGem(const GemInstance& g) {
     popMatrix();
 }
 
+namespace {
+
+// Keeps the triangles of one object for the writer, which takes them in list order.
+class TriangleRecorder final : public MeshWriter {
+  public:
+    std::vector<std::array<Point3, 3>>* out = nullptr;
+    void begin() override {}
+    void triangle(const Point3& a, const Point3& b, const Point3& c) override {
+        out->push_back({a, b, c});
+    }
+    void end() override {}
+};
+
+// Gems load their library on first use; that happens here, on the calling thread, before
+// any object is meshed on another.
+void settleLazyParts(const ModelObject& o) {
+    if (auto* g = dynamic_cast<const GemInstance*>(&o)) {
+        Matrix4 composite;
+        if (const ModelObject* entry = g->resolve(composite)) settleLazyParts(*entry);
+    } else if (auto* b = dynamic_cast<const BooleanObject*>(&o)) {
+        for (size_t i = 0; i < b->children.size(); ++i) settleLazyParts(b->children[i]);
+    }
+}
+
+}  // namespace
+
 void writeMesh(const ObjectList& objects, MeshWriter& writer, const MeshExportOptions& options) {
     writer.begin();
-    MeshExporter exporter(writer, options);
-    exporter.exportList(objects);
+    std::vector<const ModelObject*> shown;
+    objects.forEach([&](const ModelObject& o) {
+        if (!o.visible()) return;
+        if (o.layer < 0 || o.layer >= kLayerCount) return;
+        if (!options.layerOn[static_cast<size_t>(o.layer)]) return;
+        settleLazyParts(o);
+        shown.push_back(&o);
+    });
+    // Objects are meshed on several threads and written in list order, so the file is the
+    // same bytes as a one-thread run.
+    struct Worker {
+        std::unique_ptr<TriangleRecorder> recorder = std::make_unique<TriangleRecorder>();
+        std::unique_ptr<MeshExporter> exporter;
+    };
+    using Triangles = std::vector<std::array<Point3, 3>>;
+    forEachSliceOrdered<Triangles>(
+        static_cast<int>(shown.size()), options.threads,
+        [&] {
+            Worker w;
+            w.exporter = std::make_unique<MeshExporter>(*w.recorder, options);
+            return w;
+        },
+        [&](Worker& w, int i, Triangles& out) {
+            out.clear();
+            w.recorder->out = &out;
+            w.exporter->exportObject(*shown[static_cast<size_t>(i)]);
+        },
+        [&](int, Triangles& in) {
+            for (const auto& t : in) writer.triangle(t[0], t[1], t[2]);
+            return true;
+        });
     writer.end();
 }
 

@@ -53,6 +53,8 @@ class FacetWriter : public MeshWriter {
 struct MeshExportOptions {
     // Objects on a layer that is off, or on a layer number outside the table, are not written.
     std::array<bool, kLayerCount> layerOn = allLayersOn();
+    // Threads that mesh objects (all cores for 0); the file does not depend on it.
+    int threads = 0;
 
     static constexpr std::array<bool, kLayerCount> allLayersOn() {
         std::array<bool, kLayerCount> on{};

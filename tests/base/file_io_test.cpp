@@ -149,3 +149,50 @@ TEST_F(FileIo, ReadingRefusesWhatIsNotARegularFile) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+// The verifying sum is computed sixteen bytes at a time; it must equal the per-byte definition
+// for every length, alignment and position, including 0xFF runs that fill the lane sums.
+TEST(PositionWeightedSum, MatchesThePerByteDefinition) {
+    auto reference = [](const char* d, size_t n, uint64_t at) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < n; ++i)
+            sum += static_cast<uint8_t>(d[i]) *
+                   ((at + i) * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull);
+        return sum;
+    };
+    std::vector<char> data(3 * 65536 + 37);
+    uint32_t x = 12345;
+    for (char& c : data) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    std::fill(data.begin() + 1000, data.begin() + 1000 + 70000, static_cast<char>(0xFF));
+    const struct {
+        size_t offset, length;
+        uint64_t at;
+    } cases[] = {{0, 0, 0},
+                 {0, 1, 0},
+                 {3, 15, 7},
+                 {0, 16, 0},
+                 {5, 17, 1u << 20},
+                 {1, 65536, 0},
+                 {0, 65536 + 16, 99},
+                 {1000, 70000, 5},
+                 {0, data.size(), 1ull << 40},
+                 {7, 4096 * 16 + 3, 123456789}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.offset << "+" << c.length << " at " << c.at);
+        EXPECT_EQ(positionWeightedSum(data.data() + c.offset, c.length, c.at),
+                  reference(data.data() + c.offset, c.length, c.at));
+    }
+    // Neighbouring pieces add up to the whole.
+    EXPECT_EQ(
+        positionWeightedSum(data.data(), 100, 0) + positionWeightedSum(data.data() + 100, 900, 100),
+        positionWeightedSum(data.data(), 1000, 0));
+}
+
+}  // namespace
+}  // namespace orv

@@ -544,6 +544,39 @@ TEST_F(StlFiles, MirroredGemStaysOutsideOut) {
     for (const StlFacet& f : fs) EXPECT_GE(f.v[0].z, 5.0f);
 }
 
+// Objects are meshed on several threads and written in list order: the bytes must not
+// depend on the thread count, with gems (their library loads on first use) among them.
+TEST_F(StlFiles, SameBytesForAnyThreadCount) {
+    ObjectList entries;
+    entries.append(tube());
+    auto lib = library(entries);
+    ObjectList list;
+    for (int i = 0; i < 40; ++i) {
+        auto t = tube();
+        t->transform(Matrix4::translation(float(i) * 3.0f, 0, 0), true);
+        list.append(std::move(t));
+        list.append(gem(lib, 0, Matrix4::translation(0, float(i) * 3.0f, 1)));
+        list.append(triangleAt({float(i), 9, 9}));
+    }
+    auto bytesWith = [&](int threads, bool ascii) {
+        MeshExportOptions options;
+        options.threads = threads;
+        std::ostringstream out;
+        if (ascii)
+            writeStlAscii(list, out, options);
+        else
+            writeStlBinary(list, out, options);
+        return out.str();
+    };
+    for (bool ascii : {false, true}) {
+        SCOPED_TRACE(ascii ? "ascii" : "binary");
+        const std::string one = bytesWith(1, ascii);
+        EXPECT_GT(one.size(), 10000u);
+        EXPECT_EQ(bytesWith(2, ascii), one);
+        EXPECT_EQ(bytesWith(3, ascii), one);
+    }
+}
+
 // ---- files ----
 
 TEST_F(StlFiles, FilesHoldTheStreamBytes) {
