@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
             put(out / "language_file" / "builtin.str", bytes);
     }
     for (int i = 2; i < argc; ++i) {
-        std::vector<uint8_t> design;
-        if (!orv::readFileBytes(argv[i], design)) continue;
+        auto read = orv::readFile(argv[i]);
+        if (!read.ok()) continue;
+        std::vector<uint8_t> design = std::move(*read);
         const std::string name = fs::path(argv[i]).filename().string();
         withDamage(out / "design", name, design);
 

@@ -210,6 +210,32 @@ void settleLazyParts(const ModelObject& o) {
     }
 }
 
+// About how many triangles an object makes: grid cells twice over for a surface, its face
+// indices for a facet object, the sum for a Boolean and the entry's for a gem.
+uint64_t triangleHint(const ModelObject& o, int depth = 0) {
+    if (depth > kMaxBooleanDepth) return 0;
+    if (auto* s = dynamic_cast<const SurfaceObject*>(&o))
+        return 2ull * (uint64_t{s->rows} + 1) * (uint64_t{s->rowResolution} + 1) *
+               (uint64_t{s->columns} + 1) * (uint64_t{s->columnResolution} + 1);
+    if (auto* f = dynamic_cast<const FacetObject*>(&o)) return f->faceIndices.size();
+    if (auto* b = dynamic_cast<const BooleanObject*>(&o)) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < b->children.size(); ++i)
+            sum += triangleHint(b->children[i], depth + 1);
+        return sum;
+    }
+    if (auto* g = dynamic_cast<const GemInstance*>(&o)) {
+        Matrix4 composite;
+        if (const ModelObject* entry = g->resolve(composite))
+            return triangleHint(*entry, depth + 1);
+    }
+    return 0;
+}
+
+// Objects meshed ahead of the writer wait as triangles in memory; one larger than this is
+// meshed straight into the writer instead, so memory stays bounded whatever the file's size.
+constexpr uint64_t kMaxBufferedTriangles = uint64_t{1} << 16;
+
 }  // namespace
 
 void writeMesh(const ObjectList& objects, MeshWriter& writer, const MeshExportOptions& options) {
@@ -222,29 +248,41 @@ void writeMesh(const ObjectList& objects, MeshWriter& writer, const MeshExportOp
         settleLazyParts(o);
         shown.push_back(&o);
     });
-    // Objects are meshed on several threads and written in list order, so the file is the
-    // same bytes as a one-thread run.
+    // Runs of small objects are meshed on several threads and written in list order, so the
+    // file is the same bytes as a one-thread run; a large object goes straight to the writer.
     struct Worker {
         std::unique_ptr<TriangleRecorder> recorder = std::make_unique<TriangleRecorder>();
         std::unique_ptr<MeshExporter> exporter;
     };
     using Triangles = std::vector<std::array<Point3, 3>>;
-    forEachSliceOrdered<Triangles>(
-        static_cast<int>(shown.size()), options.threads,
-        [&] {
-            Worker w;
-            w.exporter = std::make_unique<MeshExporter>(*w.recorder, options);
-            return w;
-        },
-        [&](Worker& w, int i, Triangles& out) {
-            out.clear();
-            w.recorder->out = &out;
-            w.exporter->exportObject(*shown[static_cast<size_t>(i)]);
-        },
-        [&](int, Triangles& in) {
-            for (const auto& t : in) writer.triangle(t[0], t[1], t[2]);
-            return true;
-        });
+    MeshExporter direct(writer, options);
+    size_t at = 0;
+    while (at < shown.size()) {
+        if (triangleHint(*shown[at]) > kMaxBufferedTriangles) {
+            direct.exportObject(*shown[at++]);
+            continue;
+        }
+        size_t end = at;
+        while (end < shown.size() && triangleHint(*shown[end]) <= kMaxBufferedTriangles) ++end;
+        const size_t first = at;
+        forEachSliceOrdered<Triangles>(
+            static_cast<int>(end - first), options.threads,
+            [&] {
+                Worker w;
+                w.exporter = std::make_unique<MeshExporter>(*w.recorder, options);
+                return w;
+            },
+            [&](Worker& w, int i, Triangles& out) {
+                out.clear();
+                w.recorder->out = &out;
+                w.exporter->exportObject(*shown[first + static_cast<size_t>(i)]);
+            },
+            [&](int, Triangles& in) {
+                for (const auto& t : in) writer.triangle(t[0], t[1], t[2]);
+                return true;
+            });
+        at = end;
+    }
     writer.end();
 }
 

@@ -557,6 +557,11 @@ TEST_F(StlFiles, SameBytesForAnyThreadCount) {
         list.append(std::move(t));
         list.append(gem(lib, 0, Matrix4::translation(0, float(i) * 3.0f, 1)));
         list.append(triangleAt({float(i), 9, 9}));
+        if (i == 20) {  // one too large to wait in memory goes straight to the file
+            auto big = tube();
+            big->rowResolution = big->columnResolution = 200;
+            list.append(std::move(big));
+        }
     }
     auto bytesWith = [&](int threads, bool ascii) {
         MeshExportOptions options;
