@@ -188,15 +188,31 @@ void MeshExporter::exportGem(const GemInstance& g) {
 
 namespace {
 
-// Keeps the triangles of one object for the writer, which takes them in list order.
+// What one object makes, kept for the writer, which takes objects in list order: prepared
+// facets for a facet writer (the rounding and normals run on the meshing thread), else plain
+// triangles.
+struct ObjectMesh {
+    std::vector<std::array<Point3, 3>> triangles;
+    std::vector<Facet> facets;
+};
+
 class TriangleRecorder final : public MeshWriter {
   public:
-    std::vector<std::array<Point3, 3>>* out = nullptr;
+    explicit TriangleRecorder(bool prepare) : prepare_(prepare) {}
+    ObjectMesh* out = nullptr;
     void begin() override {}
     void triangle(const Point3& a, const Point3& b, const Point3& c) override {
-        out->push_back({a, b, c});
+        if (!prepare_) {
+            out->triangles.push_back({a, b, c});
+            return;
+        }
+        Facet f;
+        if (prepareFacet(a, b, c, f)) out->facets.push_back(f);
     }
     void end() override {}
+
+  private:
+    bool prepare_;
 };
 
 // Gems load their library on first use; that happens here, on the calling thread, before
@@ -251,10 +267,10 @@ void writeMesh(const ObjectList& objects, MeshWriter& writer, const MeshExportOp
     // Runs of small objects are meshed on several threads and written in list order, so the
     // file is the same bytes as a one-thread run; a large object goes straight to the writer.
     struct Worker {
-        std::unique_ptr<TriangleRecorder> recorder = std::make_unique<TriangleRecorder>();
+        std::unique_ptr<TriangleRecorder> recorder;
         std::unique_ptr<MeshExporter> exporter;
     };
-    using Triangles = std::vector<std::array<Point3, 3>>;
+    auto* facetWriter = dynamic_cast<FacetWriter*>(&writer);
     MeshExporter direct(writer, options);
     size_t at = 0;
     while (at < shown.size()) {
@@ -265,20 +281,23 @@ void writeMesh(const ObjectList& objects, MeshWriter& writer, const MeshExportOp
         size_t end = at;
         while (end < shown.size() && triangleHint(*shown[end]) <= kMaxBufferedTriangles) ++end;
         const size_t first = at;
-        forEachSliceOrdered<Triangles>(
+        forEachSliceOrdered<ObjectMesh>(
             static_cast<int>(end - first), options.threads,
             [&] {
                 Worker w;
+                w.recorder = std::make_unique<TriangleRecorder>(facetWriter != nullptr);
                 w.exporter = std::make_unique<MeshExporter>(*w.recorder, options);
                 return w;
             },
-            [&](Worker& w, int i, Triangles& out) {
-                out.clear();
+            [&](Worker& w, int i, ObjectMesh& out) {
+                out.triangles.clear();
+                out.facets.clear();
                 w.recorder->out = &out;
                 w.exporter->exportObject(*shown[first + static_cast<size_t>(i)]);
             },
-            [&](int, Triangles& in) {
-                for (const auto& t : in) writer.triangle(t[0], t[1], t[2]);
+            [&](int, ObjectMesh& in) {
+                for (const auto& t : in.triangles) writer.triangle(t[0], t[1], t[2]);
+                for (const Facet& f : in.facets) facetWriter->preparedFacet(f);
                 return true;
             });
         at = end;

@@ -45,6 +45,9 @@ class FacetWriter : public MeshWriter {
         Facet f;
         if (prepareFacet(a, b, c, f)) writeFacet(f);
     }
+    // A facet already prepared (prepareFacet returned true for it), as triangle() would
+    // write it: lets facets be prepared on other threads.
+    void preparedFacet(const Facet& f) { writeFacet(f); }
 
   protected:
     virtual void writeFacet(const Facet& facet) = 0;
