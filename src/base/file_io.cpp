@@ -559,8 +559,4 @@ Status writeFileBytes(const fs::path& target, std::span<const uint8_t> bytes,
         options);
 }
 
-bool writeFileAtomically(const fs::path& path, std::span<const uint8_t> bytes) {
-    return writeFileBytes(path, bytes).ok();
-}
-
 }  // namespace orv

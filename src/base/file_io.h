@@ -86,9 +86,6 @@ Status writeFile(const std::filesystem::path& target, const StreamWriter& writer
 Status writeFileBytes(const std::filesystem::path& target, std::span<const uint8_t> bytes,
                       const WriteOptions& options = {});
 
-// Older form, kept for its callers.
-bool writeFileAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-
 // The check that verifies what an output streamed: the sum of byte[i] * weight(at + i) over
 // `n` bytes standing at file position `at`, weights spread over all 64 bits, modulo 2^64.
 // Sums of neighbouring pieces add up, so a piece rewritten after a seek can be taken out.

@@ -596,7 +596,7 @@ OutputStatus convertSliceFile(const fs::path& slc, const fs::path& out, SliceMes
     std::vector<uint8_t> bytes;
     const OutputStatus s = convertSlices(*in, format, caps, frame, bytes, progress);
     if (s != OutputStatus::Ok) return s;
-    return writeFileAtomically(out, bytes) ? OutputStatus::Ok : OutputStatus::CannotWrite;
+    return writeFileBytes(out, bytes).ok() ? OutputStatus::Ok : OutputStatus::CannotWrite;
 }
 
 }  // namespace orv

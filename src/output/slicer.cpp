@@ -1,5 +1,7 @@
 #include "output/slicer.h"
 
+#include "base/file_io.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -535,13 +537,14 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
 
 SliceReport sliceToFile(const ObjectList& objects, const SliceJob& job, const fs::path& path,
                         Progress* progress) {
-    std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
-    SliceReport r = sliceObjects(objects, job, out, progress);
-    if (r.status != OutputStatus::Ok) return r;
-    const std::string bytes = out.str();
-    if (!writeFileAtomically(
-            path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())))
-        r.status = OutputStatus::CannotWrite;
+    // Streamed into the temporary file beside the target; a refused, failed or cancelled run
+    // leaves the old file as it was.
+    SliceReport r;
+    const Status written = writeFile(path, [&](std::ostream& out) -> Status {
+        r = sliceObjects(objects, job, out, progress);
+        return r.status == OutputStatus::Ok ? Status() : Status(StatusCode::CannotWrite);
+    });
+    if (r.status == OutputStatus::Ok && !written.ok()) r.status = OutputStatus::CannotWrite;
     return r;
 }
 

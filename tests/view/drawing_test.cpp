@@ -346,7 +346,7 @@ TEST(WireDrawingTest, GemInstanceDrawsItsLibraryEntryThroughItsPlacement) {
     nested->placement = Matrix4::translation(0, 2, 0);
     stones.append(std::move(nested));
     auto bytes = designBytes(stones);
-    ASSERT_TRUE(writeFileAtomically(dir / "gemlib", bytes));
+    ASSERT_TRUE(writeFileBytes(dir / "gemlib", bytes).ok());
     auto library = std::make_shared<GemLibrary>(dir / "gemlib");
 
     ViewCamera cam = camera(viewdir::kTop);
