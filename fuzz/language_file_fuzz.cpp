@@ -10,17 +10,17 @@
 #include "base/language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    orv::LanguageFile language;
-    if (orv::parseLanguageFile(std::span<const uint8_t>(data, size), language) !=
-        orv::FileStatus::Ok)
-        return 0;
+    auto parsed = orv::parseLanguageFile(std::span<const uint8_t>(data, size));
+    if (!parsed.ok()) return 0;
+    const orv::LanguageFile& language = *parsed;
     (void)orv::buildLanguageMenu(&language);
     (void)orv::buildStringTable(&language);
 
     std::vector<uint8_t> bytes;
     if (!orv::languageFileBytes(language, bytes)) std::abort();
-    orv::LanguageFile again;
-    if (orv::parseLanguageFile(bytes, again) != orv::FileStatus::Ok) std::abort();
+    auto back = orv::parseLanguageFile(bytes);
+    if (!back.ok()) std::abort();
+    const orv::LanguageFile& again = *back;
     if (again.name != language.name || again.texts != language.texts) std::abort();
     return 0;
 }

@@ -8,15 +8,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::LayerTable table;
-    if (orv::readLayerBytes(std::span<const uint8_t>(data, size), table) != orv::FileStatus::Ok)
-        return 0;
+    if (!orv::readLayerBytes(std::span<const uint8_t>(data, size), table).ok()) return 0;
     for (int i = 0; i < orv::kLayerCount; ++i) {
         if (table.at(i).colour > 0xFFFFFF) std::abort();
         (void)table.unpickedColour(i);
     }
     orv::LayerTable again;
-    if (orv::readLayerBytes(orv::layerFileBytes(table), again) != orv::FileStatus::Ok ||
-        !(again == table))
+    if (!orv::readLayerBytes(orv::layerFileBytes(table), again).ok() || !(again == table))
         std::abort();
     return 0;
 }

@@ -50,12 +50,12 @@ const std::filesystem::path& scratch() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::istringstream lines(text);
-    std::string line, error;
-    std::vector<orv::ScriptWord> words;
+    std::string line;
     int count = 0;
     while (std::getline(lines, line)) {
         if (++count > kMaxLines) return -1;
-        if (orv::splitScriptLine(line, words, error) && touchesFiles(words)) return -1;
+        auto words = orv::splitScriptLine(line);
+        if (words.ok() && touchesFiles(*words)) return -1;
     }
 
     orv::ScriptOptions options;

@@ -22,13 +22,14 @@ class CountingMesh final : public orv::MeshWriter {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     orv::SliceViewer viewer;
-    const int64_t n = orv::readSlc(std::span<const uint8_t>(data, size), viewer.file);
-    if (n < 0) {
-        if (!viewer.file.layers.empty() && n != orv::kSlcTruncated && n != orv::kSlcBadCount)
-            std::abort();
+    auto read = orv::readSlc(std::span<const uint8_t>(data, size));
+    if (!read.ok()) {
+        // A refused file is one of the reader's documented outcomes, never anything else.
+        const orv::StatusCode c = read.status().code();
+        if (c != orv::StatusCode::InvalidFormat && c != orv::StatusCode::Damaged) std::abort();
         return 0;
     }
-    if (n != viewer.layerCount()) std::abort();
+    viewer.file = std::move(*read);
     viewer.loaded = true;
     viewer.setLayer(viewer.layerCount() / 2);
     if (viewer.layerCount() > 0 && (viewer.current < 0 || viewer.current >= viewer.layerCount()))
