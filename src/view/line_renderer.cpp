@@ -139,8 +139,11 @@ bool clipToGuard(double& x0, double& y0, double& x1, double& y1) {
             t1 = std::min(t1, t);
         }
     }
-    double ax = x0 + t0 * dx, ay = y0 + t0 * dy;
-    double bx = x0 + t1 * dx, by = y0 + t1 * dy;
+    // Ends far outside (1e38 pixels away) lose more to rounding than the whole guard is wide,
+    // so the clipped ends are put back on the square; otherwise they would overflow an int.
+    auto onSquare = [](double v) { return std::clamp(v, -kGuard, kGuard); };
+    double ax = onSquare(x0 + t0 * dx), ay = onSquare(y0 + t0 * dy);
+    double bx = onSquare(x0 + t1 * dx), by = onSquare(y0 + t1 * dy);
     x0 = ax, y0 = ay, x1 = bx, y1 = by;
     return true;
 }

@@ -86,5 +86,24 @@ TEST_F(SliceViewerTest, DrawsEachContourClosedInItsColour) {
     EXPECT_EQ(canvas.countColour(kSliceColour), 7u * 12);
 }
 
+// Contours reaching 1e38 and beyond: every drawn line stays on the guard square around the
+// window, whatever rounding the clipping of such far ends suffers.
+TEST(SliceViewerFar, ContoursFarAwayAreClippedNotOverflowed) {
+    SliceViewer viewer;
+    ASSERT_GT(viewer.open(std::filesystem::path(ORV_TEST_DATA) / "slices" / "far_coordinates.slc"), 0);
+    RecordingCanvas canvas;
+    {
+        LineRenderer renderer(canvas);
+        drawAllSliceLayers(viewer, renderer);
+    }
+    ASSERT_FALSE(canvas.segments.empty());
+    constexpr int kGuard = 1 << 22;
+    for (const auto& s : canvas.segments)
+        for (const PixelPoint& p : {s.a, s.b}) {
+            EXPECT_LE(std::abs(p.x), kGuard + 1);
+            EXPECT_LE(std::abs(p.y), kGuard + 1);
+        }
+}
+
 }  // namespace
 }  // namespace orv
