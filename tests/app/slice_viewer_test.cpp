@@ -90,7 +90,10 @@ TEST_F(SliceViewerTest, DrawsEachContourClosedInItsColour) {
 // window, whatever rounding the clipping of such far ends suffers.
 TEST(SliceViewerFar, ContoursFarAwayAreClippedNotOverflowed) {
     SliceViewer viewer;
-    ASSERT_GT(viewer.open(std::filesystem::path(ORV_TEST_DATA) / "slices" / "far_coordinates.slc"), 0);
+    const Status opened =
+        viewer.open(std::filesystem::path(ORV_TEST_DATA) / "slices" / "far_coordinates.slc");
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    ASSERT_GT(viewer.layerCount(), 0);
     RecordingCanvas canvas;
     {
         LineRenderer renderer(canvas);
