@@ -1,6 +1,6 @@
 // Writes the fuzzers' seed inputs with the program's own writers, plus a few damaged copies:
 //   make_seeds OUT_DIR DESIGN.ovd...
-// makes OUT_DIR/<harness>/... for every harness. The seeds in tests/data/corpus were made so.
+// makes OUT_DIR/<harness>/... for every harness; tests/data/corpus was made this way.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
