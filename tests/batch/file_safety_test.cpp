@@ -187,6 +187,11 @@ TEST_F(FileSafety, TheBackupOfABakFileIsNotTheFileItself) {
 
 // A large export streams: the program's memory stays well below the size of the file.
 TEST_F(FileSafety, ExportMemoryDoesNotGrowWithTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer keeps freed memory in quarantine, so the peak follows every allocation
+    // made rather than what is live at once.
+    GTEST_SKIP() << "peak memory is not meaningful under AddressSanitizer";
+#endif
     Document doc;
     auto s = test::makeSurface(16, 16);
     s->rowResolution = s->rowResolution2 = s->columnResolution = s->columnResolution2 = 64;
