@@ -945,10 +945,6 @@ Status scanGridTooLarge(double slices, double rows, double runs) {
     return Status(StatusCode::TooLarge, msg::kGridTooLarge, scanGridSize(slices, rows, runs));
 }
 
-std::string scanGridTooLargeText(double slices, double rows, double runs) {
-    return scanGridTooLarge(slices, rows, runs).message();
-}
-
 int solidEvaluationsInProgress() {
     return gEvaluations;
 }

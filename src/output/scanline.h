@@ -247,7 +247,6 @@ inline constexpr double kMaxScanLines = 1e9;
 bool scanGridFits(double slices, double rows, double runs);
 // The refusal when it does not: the grid's size and the likely cause.
 Status scanGridTooLarge(double slices, double rows, double runs);
-std::string scanGridTooLargeText(double slices, double rows, double runs);
 
 // How many evaluators hold a built tree right now. The shaded display draws nothing while
 // this is above zero (it would compete for the same objects mid-output).
