@@ -191,14 +191,26 @@ namespace {
 // What one object makes, kept for the writer, which takes objects in list order: prepared
 // facets for a facet writer (the rounding and normals run on the meshing thread), else plain
 // triangles.
+// With a formatter the facets arrive as the file's bytes already.
 struct ObjectMesh {
     std::vector<std::array<Point3, 3>> triangles;
     std::vector<Facet> facets;
+    std::vector<char> bytes;
+    size_t used = 0;
+    uint64_t formatted = 0;
+
+    void clear() {
+        triangles.clear();
+        facets.clear();
+        used = 0;
+        formatted = 0;
+    }
 };
 
 class TriangleRecorder final : public MeshWriter {
   public:
-    explicit TriangleRecorder(bool prepare) : prepare_(prepare) {}
+    TriangleRecorder(bool prepare, std::unique_ptr<FacetFormatter> formatter)
+        : prepare_(prepare || formatter), formatter_(std::move(formatter)) {}
     ObjectMesh* out = nullptr;
     void begin() override {}
     void triangle(const Point3& a, const Point3& b, const Point3& c) override {
@@ -207,12 +219,23 @@ class TriangleRecorder final : public MeshWriter {
             return;
         }
         Facet f;
-        if (prepareFacet(a, b, c, f)) out->facets.push_back(f);
+        if (!prepareFacet(a, b, c, f)) return;
+        if (!formatter_) {
+            out->facets.push_back(f);
+            return;
+        }
+        const size_t room = formatter_->maxFacetBytes();
+        if (out->bytes.size() - out->used < room)
+            out->bytes.resize(std::max(out->bytes.size() * 2, out->used + room));
+        char* start = out->bytes.data() + out->used;
+        out->used += static_cast<size_t>(formatter_->format(f, start) - start);
+        ++out->formatted;
     }
     void end() override {}
 
   private:
     bool prepare_;
+    std::unique_ptr<FacetFormatter> formatter_;
 };
 
 // Gems load their library on first use; that happens here, on the calling thread, before
@@ -251,6 +274,8 @@ uint64_t triangleHint(const ModelObject& o, int depth = 0) {
 // Objects meshed ahead of the writer wait as triangles in memory; one larger than this is
 // meshed straight into the writer instead, so memory stays bounded whatever the file's size.
 constexpr uint64_t kMaxBufferedTriangles = uint64_t{1} << 16;
+// The same bound for formatted facets, in bytes (ASCII STL takes up to 512 bytes a facet).
+constexpr uint64_t kMaxBufferedBytes = uint64_t{16} << 20;
 
 }  // namespace
 
@@ -271,33 +296,40 @@ void writeMesh(const ObjectList& objects, MeshWriter& writer, const MeshExportOp
         std::unique_ptr<MeshExporter> exporter;
     };
     auto* facetWriter = dynamic_cast<FacetWriter*>(&writer);
+    uint64_t bufferedLimit = kMaxBufferedTriangles;
+    if (facetWriter)
+        if (auto formatter = facetWriter->makeFormatter())
+            bufferedLimit = std::min(bufferedLimit, kMaxBufferedBytes / formatter->maxFacetBytes());
+    auto buffered = [&](const ModelObject* o) { return triangleHint(*o) <= bufferedLimit; };
     MeshExporter direct(writer, options);
     size_t at = 0;
     while (at < shown.size()) {
-        if (triangleHint(*shown[at]) > kMaxBufferedTriangles) {
+        if (!buffered(shown[at])) {
             direct.exportObject(*shown[at++]);
             continue;
         }
         size_t end = at;
-        while (end < shown.size() && triangleHint(*shown[end]) <= kMaxBufferedTriangles) ++end;
+        while (end < shown.size() && buffered(shown[end])) ++end;
         const size_t first = at;
         forEachSliceOrdered<ObjectMesh>(
             static_cast<int>(end - first), options.threads,
             [&] {
                 Worker w;
-                w.recorder = std::make_unique<TriangleRecorder>(facetWriter != nullptr);
+                w.recorder = std::make_unique<TriangleRecorder>(
+                    facetWriter != nullptr, facetWriter ? facetWriter->makeFormatter() : nullptr);
                 w.exporter = std::make_unique<MeshExporter>(*w.recorder, options);
                 return w;
             },
             [&](Worker& w, int i, ObjectMesh& out) {
-                out.triangles.clear();
-                out.facets.clear();
+                out.clear();
                 w.recorder->out = &out;
                 w.exporter->exportObject(*shown[first + static_cast<size_t>(i)]);
             },
             [&](int, ObjectMesh& in) {
                 for (const auto& t : in.triangles) writer.triangle(t[0], t[1], t[2]);
                 for (const Facet& f : in.facets) facetWriter->preparedFacet(f);
+                if (in.formatted > 0)
+                    facetWriter->formattedFacets(in.bytes.data(), in.used, in.formatted);
                 return true;
             });
         at = end;

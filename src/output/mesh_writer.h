@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "kernel/matrix4.h"
@@ -38,6 +40,18 @@ float roundToGrid(float c);
 // no area (|e1|^2, |e2|^2 or |e1 x e2|^2 below 1e-16) or a coordinate is not finite.
 bool prepareFacet(const Point3& a, const Point3& b, const Point3& c, Facet& out);
 
+// Turns prepared facets into the bytes a facet writer would write for them. Formatting is
+// most of an export's work, so meshing threads format too: each gets a formatter of its own
+// (formatters keep caches) and the writer takes the bytes in object order.
+class FacetFormatter {
+  public:
+    virtual ~FacetFormatter() = default;
+    // The most bytes format() writes for one facet.
+    virtual size_t maxFacetBytes() const = 0;
+    // Writes the facet at `p`, returns the end of what it wrote.
+    virtual char* format(const Facet& facet, char* p) = 0;
+};
+
 // A mesh writer that stores cleaned facets: dropped triangles never reach writeFacet.
 class FacetWriter : public MeshWriter {
   public:
@@ -48,6 +62,13 @@ class FacetWriter : public MeshWriter {
     // A facet already prepared (prepareFacet returned true for it), as triangle() would
     // write it: lets facets be prepared on other threads.
     void preparedFacet(const Facet& f) { writeFacet(f); }
+    // A formatter for other threads, or none when this writer formats only itself.
+    virtual std::unique_ptr<FacetFormatter> makeFormatter() const { return nullptr; }
+    // `n` bytes a formatter from makeFormatter() made for `facets` facets, written as if
+    // each facet had been given to writeFacet.
+    virtual void formattedFacets(const char* bytes, size_t n, uint64_t facets) {
+        (void)bytes, (void)n, (void)facets;
+    }
 
   protected:
     virtual void writeFacet(const Facet& facet) = 0;

@@ -20,6 +20,12 @@ namespace fs = std::filesystem;
 StreamBuffer::StreamBuffer(std::ostream& out) : out_(out), data_(kSize) {}
 
 void StreamBuffer::put(const char* text, size_t n) {
+    if (n >= kSize) {
+        // A large piece goes to the stream as it is rather than through the block.
+        flush();
+        if (out_.good()) out_.write(text, static_cast<std::streamsize>(n));
+        return;
+    }
     while (n > 0) {
         if (used_ == kSize) flush();
         size_t step = std::min(n, kSize - used_);
@@ -58,17 +64,16 @@ char* putPoint(char* p, const Point3& v) {
 }
 
 constexpr size_t kHeaderSize = 80;
-constexpr size_t kRecordSize = 50;
 
 }  // namespace
 
 // ---- ASCII ----
 
-StlAsciiWriter::StlAsciiWriter(std::ostream& out) : buffer_(out), cache_(size_t{1} << kCacheBits) {}
+StlAsciiFormatter::StlAsciiFormatter() : cache_(size_t{1} << kCacheBits) {}
 
 // C's "%g" of the float promoted to double: six significant digits, trailing zeros dropped,
 // at most 12 characters ("-1.23457e+38", "-0.000123457").
-char* StlAsciiWriter::appendNumber(char* p, float v) {
+char* StlAsciiFormatter::appendNumber(char* p, float v) {
     const uint32_t bits = std::bit_cast<uint32_t>(v);
     CachedNumber& c = cache_[(bits * 0x9E3779B1u) >> (32 - kCacheBits)];
     if (c.length == 0 || c.bits != bits) {
@@ -77,11 +82,11 @@ char* StlAsciiWriter::appendNumber(char* p, float v) {
                                std::chars_format::general, 6);
         c.length = static_cast<uint8_t>(r.ptr - c.text);
     }
-    std::memcpy(p, c.text, sizeof c.text);  // whole slot: the buffer reserve leaves room
+    std::memcpy(p, c.text, sizeof c.text);  // whole slot: kMaxFacetBytes leaves room
     return p + c.length;
 }
 
-char* StlAsciiWriter::appendTriple(char* p, const Point3& v) {
+char* StlAsciiFormatter::appendTriple(char* p, const Point3& v) {
     p = appendNumber(p, v.x);
     *p++ = ' ';
     p = appendNumber(p, v.y);
@@ -99,8 +104,13 @@ void StlAsciiWriter::begin() {
 }
 
 void StlAsciiWriter::writeFacet(const Facet& f) {
-    char* const start = buffer_.reserve(StreamBuffer::kReserveLimit);
-    char* p = start;
+    static_assert(StlAsciiFormatter::kMaxFacetBytes <= StreamBuffer::kReserveLimit);
+    char* const start = buffer_.reserve(StlAsciiFormatter::kMaxFacetBytes);
+    buffer_.commit(static_cast<size_t>(formatter_.format(f, start) - start));
+    ++count_;
+}
+
+char* StlAsciiFormatter::format(const Facet& f, char* p) {
     p = append(p, "    facet normal ");
     p = appendTriple(p, f.normal);
     p = append(p, "        outer loop\r\n");
@@ -108,9 +118,7 @@ void StlAsciiWriter::writeFacet(const Facet& f) {
         p = append(p, "            vertex ");
         p = appendTriple(p, v);
     }
-    p = append(p, "        endloop\r\n    endfacet\r\n");
-    buffer_.commit(static_cast<size_t>(p - start));
-    ++count_;
+    return append(p, "        endloop\r\n    endfacet\r\n");
 }
 
 void StlAsciiWriter::end() {
@@ -132,12 +140,16 @@ void StlBinaryWriter::begin() {
     buffer_.put(header, sizeof header);
 }
 
-void StlBinaryWriter::writeFacet(const Facet& f) {
-    char* p = buffer_.reserve(kRecordSize);
+char* StlBinaryFormatter::format(const Facet& f, char* p) {
     p = putPoint(p, f.normal);
     for (const Point3& v : f.vertices) p = putPoint(p, v);
     p[0] = p[1] = 0;
-    buffer_.commit(kRecordSize);
+    return p + 2;
+}
+
+void StlBinaryWriter::writeFacet(const Facet& f) {
+    StlBinaryFormatter().format(f, buffer_.reserve(StlBinaryFormatter::kRecordSize));
+    buffer_.commit(StlBinaryFormatter::kRecordSize);
     ++count_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -35,21 +36,17 @@ class StreamBuffer {
     size_t used_ = 0;
 };
 
-// ASCII STL: "solid Orivanta", one facet block per facet, "endsolid"; every line ends in
-// CR LF and numbers are printed as C's "%g" would. Output is buffered; the stream sees large
-// writes only.
-class StlAsciiWriter final : public FacetWriter {
+// The facet block of ASCII STL. Numbers are printed as C's "%g" would.
+class StlAsciiFormatter final : public FacetFormatter {
   public:
-    explicit StlAsciiWriter(std::ostream& out);
-    void begin() override;
-    void end() override;
+    StlAsciiFormatter();
+    size_t maxFacetBytes() const override { return kMaxFacetBytes; }
+    char* format(const Facet& facet, char* p) override;
 
-    uint64_t facetCount() const { return count_; }
-    // False once the stream has failed.
-    bool ok() const { return ok_ && buffer_.good(); }
+    // Twelve numbers of at most 12 characters, their separators and the fixed words.
+    static constexpr size_t kMaxFacetBytes = 512;
 
   private:
-    void writeFacet(const Facet& facet) override;
     char* appendNumber(char* p, float v);
     char* appendTriple(char* p, const Point3& v);
 
@@ -61,11 +58,43 @@ class StlAsciiWriter final : public FacetWriter {
         char text[16] = {};
     };
     static constexpr int kCacheBits = 14;
+    std::vector<CachedNumber> cache_;
+};
+
+// ASCII STL: "solid Orivanta", one facet block per facet, "endsolid"; every line ends in
+// CR LF. Output is buffered; the stream sees large writes only.
+class StlAsciiWriter final : public FacetWriter {
+  public:
+    explicit StlAsciiWriter(std::ostream& out) : buffer_(out) {}
+    void begin() override;
+    void end() override;
+    std::unique_ptr<FacetFormatter> makeFormatter() const override {
+        return std::make_unique<StlAsciiFormatter>();
+    }
+    void formattedFacets(const char* bytes, size_t n, uint64_t facets) override {
+        buffer_.put(bytes, n);
+        count_ += facets;
+    }
+
+    uint64_t facetCount() const { return count_; }
+    // False once the stream has failed.
+    bool ok() const { return ok_ && buffer_.good(); }
+
+  private:
+    void writeFacet(const Facet& facet) override;
 
     StreamBuffer buffer_;
-    std::vector<CachedNumber> cache_;
+    StlAsciiFormatter formatter_;
     uint64_t count_ = 0;
     bool ok_ = true;
+};
+
+// The 50-byte little-endian record of binary STL: normal, three vertices, a zero attribute.
+class StlBinaryFormatter final : public FacetFormatter {
+  public:
+    size_t maxFacetBytes() const override { return kRecordSize; }
+    char* format(const Facet& facet, char* p) override;
+    static constexpr size_t kRecordSize = 50;
 };
 
 // Binary STL: an 80-byte header ("Orivanta", a zero byte, 71 spaces), the uint32 facet count
@@ -77,6 +106,13 @@ class StlBinaryWriter final : public FacetWriter {
     explicit StlBinaryWriter(std::ostream& out) : buffer_(out) {}
     void begin() override;
     void end() override;
+    std::unique_ptr<FacetFormatter> makeFormatter() const override {
+        return std::make_unique<StlBinaryFormatter>();
+    }
+    void formattedFacets(const char* bytes, size_t n, uint64_t facets) override {
+        buffer_.put(bytes, n);
+        count_ += facets;
+    }
 
     uint64_t facetCount() const { return count_; }
     bool ok() const { return ok_ && buffer_.good(); }
