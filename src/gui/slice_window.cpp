@@ -42,10 +42,8 @@ SliceWindow::SliceWindow(SliceViewer& viewer, QWidget* parent, std::function<voi
 }
 
 bool SliceWindow::load(const std::filesystem::path& path) {
-    if (!viewer_.open(path).ok()) {
-        QMessageBox::information(
-            this, "Orivanta",
-            QStringLiteral("Not a slice file: %1").arg(QString::fromStdString(path.string())));
+    if (Status s = viewer_.open(path); !s.ok()) {
+        QMessageBox::information(this, "Orivanta", QString::fromStdString(s.message()));
         refresh();
         return false;
     }
