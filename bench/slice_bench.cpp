@@ -27,7 +27,7 @@ void BM_SliceRing(benchmark::State& state) {
     for (auto _ : state) {
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         const orv::SliceReport r = orv::sliceObjects(doc.objects(), job, out);
-        if (r.status != orv::OutputStatus::Ok) {
+        if (!r.status.ok()) {
             state.SkipWithError("slicing failed");
             return;
         }

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         orv::SliceJob job;
         job.thickness = job.xy = 1.0;
         std::stringstream slc(std::ios::in | std::ios::out | std::ios::binary);
-        if (orv::sliceObjects(r.objects, job, slc).status == orv::OutputStatus::Ok) {
+        if (orv::sliceObjects(r.objects, job, slc).status.ok()) {
             const std::string s = slc.str();
             withDamage(out / "slice_file", fs::path(name).replace_extension(".slc").string(),
                        std::vector<uint8_t>(s.begin(), s.end()));

@@ -17,42 +17,6 @@ constexpr std::string_view kDesignFilter = "Orivanta Files (*.ovd)|*.ovd|All Fil
 
 }  // namespace
 
-Status toStatus(OutputStatus status) {
-    switch (status) {
-        case OutputStatus::Ok:
-            return {};
-        case OutputStatus::Cancelled:
-            return Status::cancelled();
-        case OutputStatus::CannotOpen:
-            return Status(StatusCode::CannotOpen);
-        case OutputStatus::InvalidFormat:
-            return Status(StatusCode::InvalidFormat);
-        case OutputStatus::CannotWrite:
-            return Status(StatusCode::CannotWrite);
-        case OutputStatus::NothingToSlice:
-            return Status::failed(StatusCode::NothingToDo, msg::kNothingToSlice);
-        case OutputStatus::BadSettings:
-            return Status::failed(StatusCode::BadArgument, msg::kSliceSettingsRefused);
-        case OutputStatus::GridTooLarge:
-            return Status::failed(StatusCode::TooLarge, msg::kGridTooLarge);
-    }
-    return Status(StatusCode::Unknown);
-}
-
-Status toStatus(const SolidEstimate& estimate) {
-    switch (estimate.status) {
-        case SolidEstimate::Status::Ok:
-            return {};
-        case SolidEstimate::Status::Cancelled:
-            return Status::cancelled();
-        case SolidEstimate::Status::NoBox:
-            return Status(StatusCode::NothingToDo);
-        case SolidEstimate::Status::GridTooLarge:
-            return scanGridTooLarge(estimate.slices, estimate.rows, estimate.runs);
-    }
-    return Status(StatusCode::Unknown);
-}
-
 Status openFileCommand(CommandContext& ctx, FileRole role) {
     auto path = ctx.files.choose(role, kDesignFilter);
     if (!path) return Status::cancelled();
@@ -118,9 +82,7 @@ SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const f
         } catch (const std::bad_alloc&) {
             return Status(StatusCode::NotEnoughMemory);
         }
-        if (o.report.status == OutputStatus::GridTooLarge)
-            return scanGridTooLarge(o.report.grid[0], o.report.grid[1], o.report.grid[2]);
-        return toStatus(o.report.status);
+        return o.report.status;
     };
     if (!stl) {
         outputs.push_back({slcPath, slice, options});

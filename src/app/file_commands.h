@@ -15,8 +15,6 @@
 namespace orv {
 
 // The outcomes of the slicer and the estimate as the one status type.
-Status toStatus(OutputStatus status);
-Status toStatus(const SolidEstimate& estimate);
 
 // Open (FileRole::Open) or Insert (FileRole::Insert) through the chooser. A damaged file is
 // kept as far as it goes and reported as Damaged.

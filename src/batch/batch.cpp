@@ -203,8 +203,8 @@ int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs
         report(inv.err, Status(StatusCode::NotEnoughMemory), file);
         return 1;
     }
-    if (e.status == SolidEstimate::Status::GridTooLarge) {
-        report(inv.err, toStatus(e), file);
+    if (e.status == StatusCode::TooLarge) {
+        report(inv.err, e.status, file);
         return 1;
     }
     if (!e.ok() || !(e.volume > 0.0)) {
@@ -252,16 +252,16 @@ int cmdSlice(const Invocation& inv, const std::string& in, const std::string& ou
         TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
         o = writeSlices(doc.objects(), job, slcPath, stl, store, {in}, &progress);
     }
-    if (o.report.status == OutputStatus::NothingToSlice) {
+    if (o.report.status == StatusCode::NothingToDo) {
         inv.err << in << ": nothing to slice (no shown solid with extent along X, Y and Z)\n";
         return 1;
     }
-    if (o.report.status == OutputStatus::GridTooLarge) {
+    if (o.report.status == StatusCode::TooLarge) {
         report(inv.err, o.status, in);
         return 1;
     }
     if (!o.status.ok()) {
-        const bool stlFailed = o.report.status == OutputStatus::Ok && stl;
+        const bool stlFailed = o.report.status.ok() && stl;
         report(inv.err, o.status, stlFailed ? o.stlPath : slcPath);
         return 1;
     }

@@ -57,12 +57,12 @@ SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& op
     const BoundingBox box = solidBoundingBox(objects, options.scan);
     const float r = options.cell;
     if (!validSolidBox(box) || !(r > 0.0f) || !std::isfinite(r)) return result;
-    result.status = SolidEstimate::Status::Ok;
+    result.status = Status{};
     const double nxd = std::ceil((double{box.hi.x} - box.lo.x) / r);
     const double nyd = std::ceil((double{box.hi.y} - box.lo.y) / r);
     const double nzd = std::ceil((double{box.hi.z} - box.lo.z) / r);
     if (!scanGridFits(nyd, nxd, nzd)) {
-        result.status = SolidEstimate::Status::GridTooLarge;
+        result.status = scanGridTooLarge(nyd, nxd, nzd);
         // Reported as counts; a grid this size may not fit an int.
         result.rows = static_cast<int>(std::min(nxd, 2e9));
         result.slices = static_cast<int>(std::min(nyd, 2e9));
@@ -125,7 +125,7 @@ SolidEstimate estimateSolid(const ObjectList& objects, const EstimateOptions& op
             return reportProgress(progress, static_cast<double>(i + 1) / count);
         });
     if (!finished) {
-        result.status = SolidEstimate::Status::Cancelled;
+        result.status = Status::cancelled();
         return result;
     }
     const double rd = r;

@@ -75,13 +75,10 @@ struct EstimateOptions {
 };
 
 struct SolidEstimate {
-    enum class Status {
-        Ok,            // volume (and centre) computed; the volume may be 0
-        NoBox,         // nothing shown with a positive extent along all three axes
-        Cancelled,     // the user stopped it
-        GridTooLarge,  // the grid is beyond the sampling budget (see kMaxScanLines)
-    };
-    Status status = Status::NoBox;
+    // Ok: volume (and centre) computed, the volume may be 0. NothingToDo: nothing shown has
+    // a positive extent along all three axes. Cancelled. TooLarge: the grid is beyond the
+    // sampling budget (see kMaxScanLines).
+    Status status = Status(StatusCode::NothingToDo);
     double volume = 0.0;  // mm^3
     // Model coordinates; (0, 0, 0) unless the status is Ok and the volume positive.
     Point3 centre;
@@ -90,7 +87,7 @@ struct SolidEstimate {
     int rows = 0, slices = 0;
     double runs = 0.0;  // cells along a scan line
 
-    bool ok() const { return status == Status::Ok; }
+    bool ok() const { return status.ok(); }
     // Grams for the given specific gravity (g/cm^3).
     double weight(double gravity) const { return gravity * volume * 0.001; }
 };

@@ -251,19 +251,6 @@ fs::path withoutShortExtension(const fs::path& path) {
     return path.parent_path() / name.substr(0, dot);
 }
 
-int messageId(OutputStatus status) {
-    switch (status) {
-        case OutputStatus::CannotOpen:
-            return msg::kCannotOpen;
-        case OutputStatus::InvalidFormat:
-            return msg::kInvalidFormat;
-        case OutputStatus::CannotWrite:
-            return msg::kCannotWrite;
-        default:
-            return 0;
-    }
-}
-
 // ---- conversion to a mesh ----
 
 namespace {
@@ -554,11 +541,11 @@ bool slicesToMesh(const SliceFile& file, MeshWriter& writer, bool caps, SliceFra
     return !cancelled;
 }
 
-OutputStatus convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format, bool caps,
-                           SliceFrame frame, std::vector<uint8_t>& bytes, Progress* progress) {
+Status convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format, bool caps,
+                     SliceFrame frame, std::vector<uint8_t>& bytes, Progress* progress) {
     bytes.clear();
     auto read = readSlc(slc);
-    if (!read.ok()) return OutputStatus::InvalidFormat;
+    if (!read.ok()) return Status(StatusCode::InvalidFormat);
     const SliceFile& file = *read;
     std::stringstream text(std::ios::in | std::ios::out | std::ios::binary);
     bool finished = false, ok = false;
@@ -582,21 +569,20 @@ OutputStatus convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format,
             break;
         }
     }
-    if (!finished) return OutputStatus::Cancelled;
-    if (!ok) return OutputStatus::CannotWrite;
+    if (!finished) return Status::cancelled();
+    if (!ok) return Status(StatusCode::CannotWrite);
     const std::string s = text.str();
     bytes.assign(s.begin(), s.end());
-    return OutputStatus::Ok;
+    return {};
 }
 
-OutputStatus convertSliceFile(const fs::path& slc, const fs::path& out, SliceMeshFormat format,
-                              bool caps, SliceFrame frame, Progress* progress) {
+Status convertSliceFile(const fs::path& slc, const fs::path& out, SliceMeshFormat format, bool caps,
+                        SliceFrame frame, Progress* progress) {
     auto in = readFile(slc);
-    if (!in.ok()) return OutputStatus::CannotOpen;
+    if (!in.ok()) return Status(StatusCode::CannotOpen);
     std::vector<uint8_t> bytes;
-    const OutputStatus s = convertSlices(*in, format, caps, frame, bytes, progress);
-    if (s != OutputStatus::Ok) return s;
-    return writeFileBytes(out, bytes).ok() ? OutputStatus::Ok : OutputStatus::CannotWrite;
+    if (Status s = convertSlices(*in, format, caps, frame, bytes, progress); !s.ok()) return s;
+    return writeFileBytes(out, bytes).ok() ? Status() : Status(StatusCode::CannotWrite);
 }
 
 }  // namespace orv

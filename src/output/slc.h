@@ -126,19 +126,6 @@ enum class SliceFrame { AcrossZ, AcrossX };
 
 enum class SliceMeshFormat { StlAscii, StlBinary, DxfFaces };
 
-enum class OutputStatus {
-    Ok,
-    Cancelled,      // the user stopped it; nothing was written
-    CannotOpen,     // the input could not be read
-    InvalidFormat,  // the input is not a readable slice file
-    CannotWrite,
-    NothingToSlice,  // no shown solid, or one without extent along some axis
-    BadSettings,
-    GridTooLarge,  // the sampling grid is beyond the budget (see kMaxScanLines)
-};
-// The UI string shown for a status (10018, 10016, 10015, ...); 0 when there is none.
-int messageId(OutputStatus status);
-
 // Every layer as a slab: walls along each boundary and, with caps, the layer's region
 // (outer boundaries minus holes) at the slab's top and, facing down, at its bottom. A slab
 // reaches from its level up one thickness; it starts at the top of the previous record when
@@ -149,13 +136,14 @@ int messageId(OutputStatus status);
 bool slicesToMesh(const SliceFile& file, MeshWriter& writer, bool caps, SliceFrame frame,
                   Progress* progress = nullptr);
 
-// Converts a slice file image into the bytes of a mesh file.
-OutputStatus convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format, bool caps,
-                           SliceFrame frame, std::vector<uint8_t>& out,
-                           Progress* progress = nullptr);
-// Converts a slice file into a mesh file, written whole or not at all.
-OutputStatus convertSliceFile(const std::filesystem::path& slc, const std::filesystem::path& out,
-                              SliceMeshFormat format, bool caps, SliceFrame frame,
-                              Progress* progress = nullptr);
+// Converts a slice file image into the bytes of a mesh file. InvalidFormat when the image is
+// not a readable slice file, Cancelled when `progress` stopped it.
+Status convertSlices(std::span<const uint8_t> slc, SliceMeshFormat format, bool caps,
+                     SliceFrame frame, std::vector<uint8_t>& out, Progress* progress = nullptr);
+// Converts a slice file into a mesh file, written whole or not at all. CannotOpen when the
+// slice file cannot be read.
+Status convertSliceFile(const std::filesystem::path& slc, const std::filesystem::path& out,
+                        SliceMeshFormat format, bool caps, SliceFrame frame,
+                        Progress* progress = nullptr);
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #include "output/slicer.h"
 
 #include "base/file_io.h"
+#include "base/ui_strings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -395,12 +396,12 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     SliceReport report;
     if (!(job.thickness >= kMinThicknessMm) || !std::isfinite(job.thickness) || !(job.xy > 0) ||
         !std::isfinite(job.xy)) {
-        report.status = OutputStatus::BadSettings;
+        report.status = Status::failed(StatusCode::BadArgument, msg::kSliceSettingsRefused);
         return report;
     }
     const BoundingBox box = sliceBox(objects, job);
     if (box.empty() || !(box.hi.x > box.lo.x && box.hi.y > box.lo.y && box.hi.z > box.lo.z)) {
-        report.status = OutputStatus::NothingToSlice;
+        report.status = Status::failed(StatusCode::NothingToDo, msg::kNothingToSlice);
         return report;
     }
     const double t = job.thickness, c = job.xy, s = job.inch ? 1.0 / 25.4 : 1.0;
@@ -409,7 +410,7 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     const double nzd = std::ceil((static_cast<double>(box.hi.z) - box.lo.z) / t);
     report.grid = {nzd, nyd, nxd};
     if (!scanGridFits(nzd, nyd, nxd)) {
-        report.status = OutputStatus::GridTooLarge;
+        report.status = scanGridTooLarge(nzd, nyd, nxd);
         return report;
     }
     const int ny = static_cast<int>(nyd), nz = static_cast<int>(nzd);
@@ -437,7 +438,7 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     // Boxes of objects that hold no solid (an empty Boolean, a subtraction whose base is
     // hidden) give nothing to slice: an empty file is not written as if it were a result.
     if (!first->evaluator.build(objects, frame, options)) {
-        report.status = OutputStatus::NothingToSlice;
+        report.status = Status::failed(StatusCode::NothingToDo, msg::kNothingToSlice);
         return report;
     }
     // Every worker is made before any slice is traced, so the first tree is still
@@ -529,9 +530,9 @@ SliceReport sliceObjects(const ObjectList& objects, const SliceJob& job, std::os
     }
     writer.rewriteHeader(inch, final);
     if (!completed)
-        report.status = OutputStatus::Cancelled;
+        report.status = Status::cancelled();
     else if (!writer.ok())
-        report.status = OutputStatus::CannotWrite;
+        report.status = Status(StatusCode::CannotWrite);
     return report;
 }
 
@@ -542,9 +543,9 @@ SliceReport sliceToFile(const ObjectList& objects, const SliceJob& job, const fs
     SliceReport r;
     const Status written = writeFile(path, [&](std::ostream& out) -> Status {
         r = sliceObjects(objects, job, out, progress);
-        return r.status == OutputStatus::Ok ? Status() : Status(StatusCode::CannotWrite);
+        return r.status.ok() ? Status() : Status(StatusCode::CannotWrite);
     });
-    if (r.status == OutputStatus::Ok && !written.ok()) r.status = OutputStatus::CannotWrite;
+    if (r.status.ok() && !written.ok()) r.status = Status(StatusCode::CannotWrite);
     return r;
 }
 

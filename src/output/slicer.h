@@ -98,7 +98,9 @@ struct SliceJob {
 BoundingBox sliceBox(const ObjectList& objects, const SliceJob& job);
 
 struct SliceReport {
-    OutputStatus status = OutputStatus::Ok;
+    // Ok; NothingToDo when nothing shown has a solid with extent along every axis; BadArgument
+    // for refused settings; TooLarge for a grid beyond the budget; Cancelled; CannotWrite.
+    Status status;
     int slices = 0;  // slice planes visited
     // Layer records written: those with contours and the empty ones that close a part below a
     // gap (the terminator is not a layer).

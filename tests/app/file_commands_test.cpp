@@ -61,20 +61,20 @@ TEST(OutputFormats, MeshesOfNothingAreRefused) {
     EXPECT_FALSE(design.str().empty());
 }
 
-// Each slicing outcome says what happened in its own words: a refused setting is not a
-// failure to write.
-TEST(OutputFormats, SliceOutcomesHaveTheirOwnMessages) {
-    std::set<std::string> texts;
-    for (OutputStatus s :
-         {OutputStatus::CannotOpen, OutputStatus::InvalidFormat, OutputStatus::CannotWrite,
-          OutputStatus::NothingToSlice, OutputStatus::BadSettings}) {
-        const Status status = toStatus(s);
-        EXPECT_FALSE(status.ok());
-        EXPECT_TRUE(texts.insert(status.message()).second) << status.message();
+// Each slicing refusal says what happened in its own words: a refused setting or an empty
+// design is not a failure to write.
+TEST(OutputFormats, SliceRefusalsHaveTheirOwnMessages) {
+    std::set<std::string> texts{Status(StatusCode::CannotWrite).message(),
+                                Status(StatusCode::NotEnoughMemory).message()};
+    ObjectList empty;
+    SliceJob thin;
+    thin.thickness = 0;
+    std::ostringstream out;
+    for (const Status& s :
+         {sliceObjects(empty, SliceJob{}, out).status, sliceObjects(empty, thin, out).status}) {
+        EXPECT_FALSE(s.ok());
+        EXPECT_TRUE(texts.insert(s.message()).second) << s.message();
     }
-    EXPECT_TRUE(toStatus(OutputStatus::Ok).ok());
-    EXPECT_TRUE(toStatus(OutputStatus::Cancelled).isCancelled());
-    EXPECT_EQ(texts.count(Status(StatusCode::NotEnoughMemory).message()), 0u);
 }
 
 // The desktop's Export: the chooser's entry decides between binary and ASCII STL, which share

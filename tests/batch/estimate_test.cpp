@@ -147,7 +147,7 @@ TEST_F(Estimates, AFarAwayControlPointIsRefusedWithAReason) {
         EXPECT_FALSE(fs::exists(dir / "far.slc"));
     }
     // The evaluator's own limit, for every output that asks it.
-    EXPECT_EQ(estimateSolid(doc.objects()).status, SolidEstimate::Status::GridTooLarge);
+    EXPECT_EQ(estimateSolid(doc.objects()).status, StatusCode::TooLarge);
     EXPECT_TRUE(scanGridFits(5000, 5000, 5000)) << "a 250 mm tray at 0.05 mm";
     EXPECT_FALSE(scanGridFits(1, kMaxScanRows + 1, 1));
     EXPECT_FALSE(scanGridFits(1, 1, kMaxScanRows + 1));

@@ -269,7 +269,7 @@ class GuiTest : public QObject {
         job.thickness = 0.5;
         job.xy = 0.05;
         const fs::path slc = fs::temp_directory_path() / "orv_gui_ring.slc";
-        QVERIFY(sliceToFile(ring.objects, job, slc).status == OutputStatus::Ok);
+        QVERIFY(sliceToFile(ring.objects, job, slc).status == StatusCode::Ok);
 
         window->runCommand(57600);
         DocumentWindow* doc = window->activeDocument();

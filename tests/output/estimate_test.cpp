@@ -136,23 +136,23 @@ TEST(Estimate, NoSolidFlatDesignsAndEmptyShells) {
     struct Case {
         const char* name;
         ObjectList list;
-        SolidEstimate::Status status;
+        StatusCode status;
     };
     std::vector<Case> cases;
-    cases.push_back({"empty", ObjectList{}, SolidEstimate::Status::NoBox});
+    cases.push_back({"empty", ObjectList{}, StatusCode::NothingToDo});
     {
         auto curve = std::make_unique<CurveObject>();
         curve->setCvs({{0, 0, 0}, {5, 5, 5}, {9, 0, 3}, {2, 7, 1}});
-        cases.push_back({"only a curve", listOf(std::move(curve)), SolidEstimate::Status::NoBox});
+        cases.push_back({"only a curve", listOf(std::move(curve)), StatusCode::NothingToDo});
     }
-    cases.push_back({"flat", listOf(box({0, 0, 1}, {4, 4, 1})), SolidEstimate::Status::NoBox});
+    cases.push_back({"flat", listOf(box({0, 0, 1}, {4, 4, 1})), StatusCode::NothingToDo});
     {
         // One slanted triangle has a box but encloses nothing.
         auto f = std::make_unique<FacetObject>();
         f->setCvs({{0, 0, 0}, {3, 0, 1}, {0, 3, 2}});
         f->faceSizes = {3};
         f->faceIndices = {0, 1, 2};
-        cases.push_back({"open sheet", listOf(std::move(f)), SolidEstimate::Status::Ok});
+        cases.push_back({"open sheet", listOf(std::move(f)), StatusCode::Ok});
     }
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,7 +187,7 @@ TEST(Estimate, ReportsEverySliceAndStopsWhenCancelled) {
 
     CountingProgress stop(3);
     const SolidEstimate cancelled = estimate(list, true, &stop);
-    EXPECT_EQ(cancelled.status, SolidEstimate::Status::Cancelled);
+    EXPECT_EQ(cancelled.status, StatusCode::Cancelled);
     EXPECT_EQ(stop.fractions.size(), 3u);
     EXPECT_EQ(cancelled.volume, 0.0);
 }

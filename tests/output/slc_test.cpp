@@ -286,7 +286,7 @@ TEST(SlcToMesh, ConvertsFilesToStlAndDxfFaces) {
     }
     EXPECT_EQ(convertSliceFile(dir / "a.slc", dir / "a.stl", SliceMeshFormat::StlBinary, true,
                                SliceFrame::AcrossZ),
-              OutputStatus::Ok);
+              StatusCode::Ok);
     std::vector<uint8_t> stl;
     auto stlRead = readFile(dir / "a.stl");
     ASSERT_TRUE(stlRead.ok()) << stlRead.status().message();
@@ -298,7 +298,7 @@ TEST(SlcToMesh, ConvertsFilesToStlAndDxfFaces) {
 
     EXPECT_EQ(convertSliceFile(dir / "a.slc", dir / "a.dxf", SliceMeshFormat::DxfFaces, false,
                                SliceFrame::AcrossZ),
-              OutputStatus::Ok);
+              StatusCode::Ok);
     std::vector<uint8_t> dxf;
     auto dxfRead = readFile(dir / "a.dxf");
     ASSERT_TRUE(dxfRead.ok()) << dxfRead.status().message();
@@ -315,11 +315,11 @@ TEST(SlcToMesh, ConvertsFilesToStlAndDxfFaces) {
     { std::ofstream(dir / "bad.slc", std::ios::binary) << b.substr(0, b.size() - 3); }
     EXPECT_EQ(convertSliceFile(dir / "bad.slc", dir / "bad.stl", SliceMeshFormat::StlAscii, true,
                                SliceFrame::AcrossZ),
-              OutputStatus::InvalidFormat);
+              StatusCode::InvalidFormat);
     EXPECT_FALSE(fs::exists(dir / "bad.stl"));
     EXPECT_EQ(convertSliceFile(dir / "none.slc", dir / "none.stl", SliceMeshFormat::StlAscii, true,
                                SliceFrame::AcrossZ),
-              OutputStatus::CannotOpen);
+              StatusCode::CannotOpen);
     fs::remove_all(dir);
 }
 

@@ -128,7 +128,7 @@ TEST_P(SamplesOnThreads, SliceFilesAreTheSameBytesForAnyThreadCount) {
         std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
         CountingProgress progress;
         const SliceReport r = sliceObjects(doc.objects(), job, out, &progress);
-        ASSERT_EQ(r.status, OutputStatus::Ok);
+        ASSERT_EQ(r.status, StatusCode::Ok);
         EXPECT_EQ(progress.calls, r.slices) << "one step per slice";
         EXPECT_FALSE(progress.offThread);
         if (threads == 1)
@@ -142,7 +142,7 @@ TEST_P(SamplesOnThreads, SliceFilesAreTheSameBytesForAnyThreadCount) {
     job.threads = 2;
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     CountingProgress cancel(10);
-    EXPECT_EQ(sliceObjects(doc.objects(), job, out, &cancel).status, OutputStatus::Cancelled);
+    EXPECT_EQ(sliceObjects(doc.objects(), job, out, &cancel).status, StatusCode::Cancelled);
     EXPECT_EQ(cancel.calls, 10);
 }
 
@@ -168,8 +168,7 @@ TEST_P(SamplesOnThreads, EstimatesAreTheSameNumbersForAnyThreadCount) {
     EstimateOptions options;
     options.threads = 2;
     CountingProgress cancel(5);
-    EXPECT_EQ(estimateSolid(doc.objects(), options, &cancel).status,
-              SolidEstimate::Status::Cancelled);
+    EXPECT_EQ(estimateSolid(doc.objects(), options, &cancel).status, StatusCode::Cancelled);
     EXPECT_EQ(cancel.calls, 5);
 }
 

@@ -59,7 +59,7 @@ TEST_F(SliceRing, SlicesFollowTheStoredLayoutAndConvertToAClosedRingOfItsVolume)
     job.xy = 0.05;
     const fs::path slc = dir / "ring.slc";
     const SliceReport report = sliceToFile(doc.objects(), job, slc);
-    ASSERT_EQ(report.status, OutputStatus::Ok);
+    ASSERT_EQ(report.status, StatusCode::Ok);
     std::vector<uint8_t> bytes;
     auto bytesRead = readFile(slc);
     ASSERT_TRUE(bytesRead.ok()) << bytesRead.status().message();
@@ -100,7 +100,7 @@ TEST_F(SliceRing, SlicesFollowTheStoredLayoutAndConvertToAClosedRingOfItsVolume)
 
     const fs::path stl = dir / "ring.stl";
     ASSERT_EQ(convertSliceFile(slc, stl, SliceMeshFormat::StlBinary, true, SliceFrame::AcrossZ),
-              OutputStatus::Ok);
+              StatusCode::Ok);
     std::vector<uint8_t> slabs, exported;
     auto slabsRead = readFile(stl);
     ASSERT_TRUE(slabsRead.ok()) << slabsRead.status().message();
@@ -140,10 +140,10 @@ TEST_F(SliceRing, SampleSlabsAreClosedAtEveryCommonThickness) {
             job.thickness = thickness;
             const fs::path slc = dir / "s.slc", stl = dir / "s.stl";
             const SliceReport report = sliceToFile(design.objects(), job, slc);
-            ASSERT_EQ(report.status, OutputStatus::Ok);
+            ASSERT_EQ(report.status, StatusCode::Ok);
             ASSERT_EQ(
                 convertSliceFile(slc, stl, SliceMeshFormat::StlBinary, true, SliceFrame::AcrossZ),
-                OutputStatus::Ok);
+                StatusCode::Ok);
             const std::string r = run("admesh -e -d " + stl.string());
             EXPECT_NE(r.find("Total disconnected facets        :     0"), std::string::npos) << r;
             const auto at = r.find("Number of parts       :");

@@ -236,7 +236,7 @@ SliceFile sliceToMemory(const ObjectList& list, const SliceJob& job,
     std::stringstream out(std::ios::in | std::ios::out | std::ios::binary);
     SliceReport r = sliceObjects(list, job, out, nullptr);
     if (report) *report = r;
-    EXPECT_EQ(r.status, OutputStatus::Ok);
+    EXPECT_EQ(r.status, StatusCode::Ok);
     const std::string s = out.str();
     auto read = readSlc(std::vector<uint8_t>(s.begin(), s.end()));
     EXPECT_TRUE(read.ok());
@@ -382,14 +382,14 @@ TEST(Slicer, NothingSolidIsRefusedAndLeavesNoFile) {
     const fs::path path =
         fs::temp_directory_path() / ("orv_slice_" + std::to_string(::getpid()) + ".slc");
     for (const ObjectList* list : {&curves, &flat, &hidden}) {
-        EXPECT_EQ(sliceToFile(*list, SliceJob{}, path).status, OutputStatus::NothingToSlice);
+        EXPECT_EQ(sliceToFile(*list, SliceJob{}, path).status, StatusCode::NothingToDo);
         EXPECT_FALSE(fs::exists(path));
     }
     ObjectList one;
     one.append(box({0, 0, 0}, {1, 1, 1}));
     SliceJob thin;
     thin.thickness = 0.000001;
-    EXPECT_EQ(sliceToFile(one, thin, path).status, OutputStatus::BadSettings);
+    EXPECT_EQ(sliceToFile(one, thin, path).status, StatusCode::BadArgument);
     EXPECT_FALSE(fs::exists(path));
 }
 
@@ -442,14 +442,14 @@ TEST(Slicer, CancelledSliceLeavesTheEarlierFileWhole) {
     SliceJob job;
     job.thickness = 0.1;
     job.xy = 0.1;
-    ASSERT_EQ(sliceToFile(one, job, path).status, OutputStatus::Ok);
+    ASSERT_EQ(sliceToFile(one, job, path).status, StatusCode::Ok);
     std::vector<uint8_t> before, after;
     auto beforeRead = readFile(path);
     ASSERT_TRUE(beforeRead.ok()) << beforeRead.status().message();
     before = std::move(*beforeRead);
     job.thickness = 0.05;
     CancelAfter cancel(3);
-    EXPECT_EQ(sliceToFile(one, job, path, &cancel).status, OutputStatus::Cancelled);
+    EXPECT_EQ(sliceToFile(one, job, path, &cancel).status, StatusCode::Cancelled);
     auto afterRead = readFile(path);
     ASSERT_TRUE(afterRead.ok()) << afterRead.status().message();
     after = std::move(*afterRead);
@@ -460,7 +460,7 @@ TEST(Slicer, CancelledSliceLeavesTheEarlierFileWhole) {
     CancelAfter stop(2);
     EXPECT_EQ(
         convertSliceFile(path, stl, SliceMeshFormat::StlBinary, true, SliceFrame::AcrossZ, &stop),
-        OutputStatus::Cancelled);
+        StatusCode::Cancelled);
     EXPECT_FALSE(fs::exists(stl));
     fs::remove(path);
 }

@@ -33,9 +33,9 @@ SolidEstimate estimateFor(CommandContext& ctx, int what, bool centre) {
 
 Status volumeCommand(CommandContext& ctx) {
     const SolidEstimate e = estimateFor(ctx, estimatemsg::kVolume, false);
-    if (e.status == SolidEstimate::Status::Cancelled) return Status::cancelled();
+    if (e.status.isCancelled()) return Status::cancelled();
     // A grid beyond the sampling budget is said, not taken for "no solid".
-    if (e.status == SolidEstimate::Status::GridTooLarge) return toStatus(e);
+    if (e.status == StatusCode::TooLarge) return e.status;
     // No solid, a flat design or nothing inside: nothing to show.
     if (e.ok() && e.volume > 0.0) ctx.messages.message(volumeMessage(e.volume));
     return {};
@@ -46,8 +46,8 @@ Status weightCommand(CommandContext& ctx) {
     return withDialog<WeightArgs>(
         ctx, CommandId::Weight, caption.c_str(), ctx.memory.weight, [&](const WeightArgs& a) {
             const SolidEstimate e = estimateFor(ctx, estimatemsg::kWeight, false);
-            if (e.status == SolidEstimate::Status::Cancelled) return Status::cancelled();
-            if (e.status == SolidEstimate::Status::GridTooLarge) return toStatus(e);
+            if (e.status.isCancelled()) return Status::cancelled();
+            if (e.status == StatusCode::TooLarge) return e.status;
             if (e.ok() && e.volume > 0.0)
                 ctx.messages.message(weightMessage(e.weight(a.gravity())));
             return Status{};
@@ -57,8 +57,8 @@ Status weightCommand(CommandContext& ctx) {
 Status centreCommand(CommandContext& ctx) {
     const SolidEstimate e = estimateFor(ctx, estimatemsg::kCentre, true);
     // A cancelled estimate has no centre; showing a partial one would mislead.
-    if (e.status == SolidEstimate::Status::Cancelled) return Status::cancelled();
-    if (e.status == SolidEstimate::Status::GridTooLarge) return toStatus(e);
+    if (e.status.isCancelled()) return Status::cancelled();
+    if (e.status == StatusCode::TooLarge) return e.status;
     ctx.messages.message(centreMessage(e.centre));  // zeros when there is no solid
     return {};
 }
