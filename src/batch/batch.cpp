@@ -166,7 +166,8 @@ int cmdInfo(const Invocation& inv, const std::string& file, bool json) {
     return 0;
 }
 
-int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outPath, bool ascii) {
+int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outPath, bool ascii,
+              int threads) {
     const FormatRow* row = formatForPath(outPath);
     if (!row) {
         inv.err << outPath.string() << ": unknown output format \"" << outPath.extension().string()
@@ -178,7 +179,9 @@ int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outP
     OutputFormat format = row->format;
     if (format == OutputFormat::StlBinary && ascii) format = OutputFormat::StlAscii;
     DirectFileStore store;
-    Status s = exportObjects(doc.objects(), outPath, format, store, {}, {in});
+    MeshExportOptions options;
+    options.threads = threads;
+    Status s = exportObjects(doc.objects(), outPath, format, store, options, {in});
     if (!s.ok()) {
         report(inv.err, s, outPath);
         return 1;
@@ -292,8 +295,8 @@ CLI::Option* fieldOption(CLI::App& app, const std::string& name, Args& args, std
         help);
 }
 
-// --threads N: how many threads compute the slices of a solid output (all cores unless given);
-// the output does not depend on it.
+// --threads N: how many threads compute the slices of a solid output or mesh the objects of an
+// export (all cores unless given); the output does not depend on it.
 void threadsOption(CLI::App& app, int& threads) {
     app.add_option_function<std::string>(
            "--threads",
@@ -354,7 +357,8 @@ const std::vector<BatchCommand>& batchCommands() {
              };
          }},
         {"export",
-         "export IN OUT [--ascii]    write IN as OUT by its extension: .stl (binary unless\n"
+         "export IN OUT [--ascii] [--threads N]\n"
+         "                             write IN as OUT by its extension: .stl (binary unless\n"
          "                             --ascii), .ovd (design), .ovv (viewer file)",
          [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
              auto files = std::make_shared<Files>();
@@ -362,12 +366,14 @@ const std::vector<BatchCommand>& batchCommands() {
              app.add_option("FILES", files->names, "the design and the file to write");
              app.add_flag("--ascii", *ascii, "ASCII STL");
              app.add_flag("--binary")->description("binary STL (the default)");
-             return [&inv, files, ascii]() {
+             auto threads = std::make_shared<int>(0);
+             threadsOption(app, *threads);
+             return [&inv, files, ascii, threads]() {
                  if (files->names.size() != 2) {
                      inv.err << "usage: orivanta-batch export IN OUT [--ascii|--binary]\n";
                      return 2;
                  }
-                 return cmdExport(inv, files->names[0], files->names[1], *ascii);
+                 return cmdExport(inv, files->names[0], files->names[1], *ascii, *threads);
              };
          }},
         {"estimate",
