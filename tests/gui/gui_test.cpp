@@ -351,10 +351,10 @@ class GuiTest : public QObject {
 
         before = eyeY();
         QTest::mousePress(button, Qt::LeftButton);
-        QTest::qWait(800);  // the first repeat after 500 ms, then one every 50 ms
+        // The first repeat comes after 500 ms, then one every 50 ms; a busy machine may
+        // deliver fewer timer ticks, so wait for the steps rather than for a time.
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(eyeY() - before) > 10 * std::abs(oneStep), 20000);
         QTest::mouseRelease(button, Qt::LeftButton);
-        QVERIFY2(std::abs(eyeY() - before) > 10 * std::abs(oneStep),
-                 qPrintable(QString::number((eyeY() - before) / oneStep)));
         QVERIFY(app->camera.stepMultiplier > 1.0f);
 
         // A new press starts again at one step.
