@@ -327,6 +327,60 @@ TEST(Rail, ScaleAndSemiScaleFollowTheRails) {
     }
 }
 
+// Where the placement puts the section, by rail mode: the extents of the middle row's curve.
+// The section is the diamond above (1 x 0.5), drawn in the front view.
+TEST(Rail, PlacementByRailMode) {
+    Document doc;
+    auto rail = [&](float x, float z) { return addCurve(doc, {{x, 0, z}, {x, 5, z}, {x, 10, z}}); };
+    CurveObject* a = rail(0, 0);
+    CurveObject* b = rail(4, 0);
+    CurveObject* c = rail(0, 3);
+    CurveObject* d = rail(0, -1);
+    CurveObject* upright = addCurve(doc, {{3, 0, 4}, {3, 0, 5}, {3, 0, 6}});
+    CurveObject* diamond =
+        addCurve(doc, {{0, 0, 0}, {0.75f, 0, 0.375f}, {1.5f, 0, 0}, {0.75f, 0, -0.375f}}, true);
+    struct Case {
+        const char* name;
+        int rail, extent;
+        RailInputs in;
+        Point3 lo, hi;
+    } cases[] = {
+        // The third rail gives the height: from the rails' line up to it.
+        {"3 rails, anchored at the bottom", 6, 0, {{a, b, c}, {diamond}, {}}, {0, 5, 0}, {4, 5, 3}},
+        // Anchored at the top, the section hangs from the rails' line towards the third rail.
+        {"3 rails, anchored at the top", 6, 2, {{a, b, c}, {diamond}, {}}, {0, 5, 0}, {4, 5, 3}},
+        // The fourth rail is the floor: the height runs from it to the third.
+        {"4 rails", 7, 0, {{a, b, c, d}, {diamond}, {}}, {0, 5, -1}, {4, 5, 3}},
+        // One upright rail at x = 3: across from the Z axis to it, the height along the depth
+        // axis, half the width as the section is.
+        {"Vertical", 0, 0, {{upright}, {diamond}, {}}, {0, -1.5f, 5}, {3, 0, 5}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RailArgs args;
+        args.rail = k.rail;
+        args.extent = k.extent;
+        std::string error;
+        auto s = railNet(args, k.in, sweepViewFrom(front()), &error);
+        ASSERT_TRUE(s) << error;
+        PointArray pts = curvePoints(s->cvs.data() + 4, 4, false, false, true, 8);
+        Point3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+        for (const Point3& p : pts)
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(lo[i], p[i]);
+                hi[i] = std::max(hi[i], p[i]);
+            }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(lo[i], k.lo[i], 1e-4) << "axis " << i;
+            EXPECT_NEAR(hi[i], k.hi[i], 1e-4) << "axis " << i;
+        }
+        if (k.extent == 2) {
+            // Turned over: the section's top CV (local v largest) is now its lowest.
+            EXPECT_LT(s->cvs[4 + 1].z, s->cvs[4 + 3].z);
+        }
+    }
+}
+
 // "Loop (loop center)": a rail circle around (5, 0) in the top view; each row reaches from
 // that centre out towards its rail CV.
 TEST(Rail, LoopCentreSweepsFromTheLoopsCentre) {
