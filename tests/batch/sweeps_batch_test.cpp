@@ -13,6 +13,9 @@
 #include "batch/batch.h"
 #include "common/shell.h"
 #include "kernel/bspline.h"
+#include "model/design_file.h"
+#include "model/document.h"
+#include "model/objects.h"
 #include "surfaces/pipes_rails.h"
 
 namespace orv {
@@ -122,6 +125,50 @@ TEST_F(SweepScripts, CircularPipeAlongAStraightPathIsACappedTube) {
     if (const size_t at = report.find("Volume   :"); at != std::string::npos) {
         EXPECT_NEAR(std::atof(report.c_str() + at + 10), expected, 0.005 * expected);
     }
+}
+
+// A loft picked with mouse lines: rings lying flat at heights 2, 4 and 6 mm, picked edge on in
+// the front view; the middle one has 6 CVs against the others' 8, so it is refused with the
+// loft's message and the script goes on to the third.
+TEST_F(SweepScripts, LoftRefusesAMismatchingRingAndGoesOn) {
+    std::string script =
+        "view front\n"
+        "press left 5 5 in front 800x600\n"
+        "release left 5 5 in front 800x600\n"
+        "view top\n";
+    for (auto [cvs, height] : {std::pair{8, 2}, {6, 4}, {8, 6}})
+        script += "pick none\ncommand curve.circle \"No. of CV's\"=" + std::to_string(cvs) +
+                  " Diameter=5\ncommand \"Deform/Transform\" Move=1 \"Move Horizontal\"=0 "
+                  "\"Move Vertical\"=0 \"Move In / Out\"=" +
+                  std::to_string(height) + "\n";
+    script += "command surface.loft\n";
+    // 100 pixels are 8.5 mm: heights 2, 4 and 6 mm are 24, 47 and 71 pixels above the centre.
+    for (int y : {276, 253, 229})
+        for (const char* verb : {"press", "release"})
+            script += std::string(verb) + " left 414 " + std::to_string(y) + " in front 800x600\n";
+    const fs::path design = make("loft", script);
+    EXPECT_NE(err.find("loft.ovs:17: This curve or surface mismatches with the loft surface!"),
+              std::string::npos)
+        << err;
+    Document doc;
+    ASSERT_EQ(openDesignFile(doc, design), StatusCode::Ok);
+    int surfaces = 0, removed = 0, kept = 0;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() == kClassSurface) {
+            ++surfaces;
+            const auto& s = static_cast<const SurfaceObject&>(o);
+            EXPECT_EQ(s.rows, 2u);
+            EXPECT_EQ(s.columns, 8u);
+            EXPECT_EQ(s.columnClosed, 1u);
+        } else if (o.state == objstate::kRemovedCurve) {
+            ++removed;
+        } else if (static_cast<const CurveObject&>(o).cvCount() == 6) {
+            ++kept;
+        }
+    });
+    EXPECT_EQ(surfaces, 1);
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(kept, 1) << "the refused ring stays as it was";
 }
 
 }  // namespace
