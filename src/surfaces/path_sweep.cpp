@@ -117,15 +117,15 @@ std::vector<PathFrame> pathFrames(std::span<const Point3> path, bool closed, con
         at[static_cast<size_t>(k)] = f;
     }
 
-    for (int k = 0; k < m; ++k)
-        for (int i = q[k].first; i < q[k].first + q[k].count && i < int(path.size()); ++i)
-            frames[static_cast<size_t>(i)] = at[static_cast<size_t>(k)];
-    // The closing run folded into the first point sits at the end of the path.
-    if (closed) {
-        const int tail = q[0].count - (q.size() > 1 ? (q[1].first - q[0].first) : q[0].count);
-        for (int i = int(path.size()) - tail; i < int(path.size()); ++i)
-            frames[static_cast<size_t>(i)] = at[0];
+    // Each point's own run of CVs; a closing run folded into the first point lies at the end.
+    const int ownFirst = q[1].first - q[0].first;
+    const int tail = closed ? q[0].count - ownFirst : 0;
+    const int n = static_cast<int>(path.size());
+    for (int k = 0; k < m; ++k) {
+        const int end = k + 1 < m ? q[k + 1].first : n - tail;
+        for (int i = q[k].first; i < end; ++i) frames[size_t(i)] = at[size_t(k)];
     }
+    for (int i = n - tail; i < n; ++i) frames[size_t(i)] = at[0];
     return frames;
 }
 

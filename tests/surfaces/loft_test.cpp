@@ -152,6 +152,23 @@ TEST(Loft, ReverseSurfaceAndSwapUVActOnTheLastSurface) {
     EXPECT_FALSE(loft.swapUV());
 }
 
+// A later square surface may be turned: its rows become its columns, the section count stays.
+TEST(Loft, SwapUVOnALaterSquareSurface) {
+    Document doc;
+    SurfaceObject* sq = addSurface(doc, 4, 4, 100);
+    for (int i = 0; i < 16; ++i) sq->cvs[size_t(i)] = {float(i), 0, 0};
+    LoftBuilder loft;
+    ASSERT_EQ(loft.add(*addCurve(doc, 4, 0)), LoftRefusal::None);
+    ASSERT_EQ(loft.add(*sq), LoftRefusal::None);
+    ASSERT_TRUE(loft.canSwapUV());
+    ASSERT_TRUE(loft.swapUV());
+    EXPECT_EQ(loft.rows(), 5);
+    EXPECT_EQ(loft.columns(), 4);
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(at(loft, 1 + r, i).x, float(r + 4 * i));
+    EXPECT_EQ(at(loft, 0, 3), (Point3{3, 0, 0})) << "the curve's row is untouched";
+}
+
 // Refused sections change nothing: wrong counts, other objects, and picks beyond the
 // section or CV limit.
 TEST(Loft, RefusedPicksLeaveTheLoftAsItWas) {
