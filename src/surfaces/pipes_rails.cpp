@@ -528,7 +528,8 @@ SurfaceResult makeRailSurface(Document& doc, const RailArgs& args, const RailInp
     if (!s) return result;
     result.surfaces.push_back(static_cast<SurfaceObject*>(doc.addObject(std::move(s), true)));
     for (CurveObject* r : inputs.rails) {
-        if (r->state == objstate::kRemovedCurve) continue;
+        // A rail undone while it was being picked stays deleted.
+        if (r->state == objstate::kRemovedCurve || r->state < 0) continue;
         doc.record(r, RecordType::StateChanged);
         r->state = objstate::kRemovedCurve;
     }

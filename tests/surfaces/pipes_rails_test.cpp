@@ -462,6 +462,15 @@ TEST(Rail, BuildSetsTheRailsAsideAndKeepsTheSections) {
     EXPECT_EQ(r.surfaces[0]->columns, 3u);
     doc.undo();
     EXPECT_EQ(left->state, objstate::kPicked);
+
+    // A rail deleted (undone) while the rail operation held it is not brought back.
+    right->state = -1;
+    doc.beginStep();
+    ASSERT_EQ(
+        makeRailSurface(doc, a, {{left, right}, {sec}, {}}, sweepViewFrom(front())).surfaces.size(),
+        1u);
+    EXPECT_EQ(right->state, -1);
+    EXPECT_EQ(left->state, objstate::kRemovedCurve);
 }
 
 TEST(Rail, DialogChoices) {
