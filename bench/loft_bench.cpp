@@ -9,6 +9,8 @@
 
 #include "model/objects.h"
 #include "surfaces/loft.h"
+#include "view/line_renderer.h"
+#include "view/wire_drawing.h"
 
 namespace {
 
@@ -44,6 +46,28 @@ void BM_LoftBuild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSections * kCvs);
 }
 BENCHMARK(BM_LoftBuild)->Unit(benchmark::kMillisecond);
+
+// What the loft draws after every pick: the growing net as its wire frame (the CV net's
+// iso-curves), into a canvas that draws nothing.
+void BM_LoftPreview(benchmark::State& state) {
+    const auto sections = rings();
+    orv::LoftBuilder loft;
+    for (const auto& c : sections) loft.add(*c);
+    std::unique_ptr<orv::SurfaceObject> s = loft.surface();
+    orv::NullCanvas canvas;
+    orv::LineRenderer renderer(canvas);
+    orv::Matrix4 view = orv::Matrix4::identity();
+    view(0, 0) = view(1, 1) = view(2, 2) = 20.0f;
+    view(3, 0) = 400.0f;
+    view(3, 1) = 300.0f;
+    renderer.setViewTransform(view);
+    for (auto _ : state) {
+        orv::drawObject(*s, renderer, -1);
+        renderer.flush();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_LoftPreview)->Unit(benchmark::kMillisecond);
 
 // The finished surface's grid at resolution `range(0)` in both directions.
 void BM_LoftEvaluate(benchmark::State& state) {
