@@ -13,6 +13,7 @@
 #include "output/estimate.h"
 #include "output/mesh_writer.h"
 #include "output/slicer.h"
+#include "surfaces/pipes_rails.h"
 #include "surfaces/sweep_surfaces.h"
 #include "view/view_camera.h"
 
@@ -36,6 +37,8 @@ struct DialogMemory {
     WeightArgs weight;
     SliceSettings slicing;
     SliceViewer sliceViewer;
+    PipeArgs pipe;
+    RailArgs rail;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -381,6 +381,7 @@ constexpr UiString kStringRun[] = {
     {msg::kScriptExportKind, "export format is ascii or binary"},
     {msg::kScriptAsciiOnlyStl, "only an STL file can be written as ascii or binary"},
     {msg::kScriptUnknownAction, "unknown action \"%s\""},
+    {msg::kSweepsNeedView, "lofts, pipes and rails need a view to pick their curves in"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -94,6 +94,8 @@ inline constexpr int kScriptUnknownPick = 10946;
 inline constexpr int kScriptExportKind = 10947;
 inline constexpr int kScriptAsciiOnlyStl = 10948;
 inline constexpr int kScriptUnknownAction = 10949;
+// Lofts, pipes and rails.
+inline constexpr int kSweepsNeedView = 10970;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

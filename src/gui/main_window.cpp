@@ -25,11 +25,13 @@
 #include "gui/document_window.h"
 #include "gui/icons.h"
 #include "gui/layers_dialog.h"
+#include "gui/loft_bar.h"
 #include "gui/progress_window.h"
 #include "gui/qt_platform.h"
 #include "gui/slice_window.h"
 #include "gui/view_widget.h"
 #include "model/design_file.h"
+#include "ops/sweep_ops.h"
 #include "view/layouts.h"
 
 namespace orv::gui {
@@ -334,6 +336,10 @@ void MainWindow::updateActions() {
         it.value()->setChecked(commands_.checked(id, state));
     }
     if (DocumentWindow* w = activeDocument()) setWindowTitle("Orivanta - " + w->title());
+    // The loft bar follows the loft: shown while it runs, updated after every pick.
+    if (!loftBar_ && runningLoft(*interaction_))
+        loftBar_ = new LoftBar(this, *interaction_, [this] { runCommand(CommandId::Pick); });
+    if (loftBar_) loftBar_->sync();
 }
 
 Status MainWindow::dispatchToActive(CommandId command) {

@@ -18,6 +18,7 @@ namespace orv::gui {
 
 class AppContext;
 class DocumentWindow;
+class LoftBar;
 class QtDialogSource;
 class QtMessageSink;
 class QtFileChooser;
@@ -92,6 +93,7 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     CommandId heldCommand_ = CommandId::None;
     CommandId swallowTrigger_ = CommandId::None;
     std::unique_ptr<Interaction> interaction_;
+    LoftBar* loftBar_ = nullptr;  // owned by the window (Qt parent)
 };
 
 }  // namespace orv::gui

@@ -48,9 +48,10 @@ class RingSample : public ::testing::Test {
     fs::path dir;
 };
 
-// Both shipped samples: the ring made with dialogs, the pendant drawn with mouse lines.
+// The shipped samples: the ring made with dialogs, the pendant drawn with mouse lines, the
+// bypass ring railed, lofted and piped with mouse picks.
 TEST_F(RingSample, ScriptsMakeTheShippedDesigns) {
-    for (const char* name : {"ring", "pendant"}) {
+    for (const char* name : {"ring", "pendant", "bypass"}) {
         SCOPED_TRACE(name);
         const std::string design = std::string(name) + ".ovd";
         fs::path made = dir / design;
@@ -91,6 +92,37 @@ TEST_F(RingSample, PendantIsOneSolidOfTheExpectedVolume) {
     // ring that stands above the plate.
     EXPECT_GT(volume, 375.0);
     EXPECT_LT(volume, 400.0);
+    if (run("command -v admesh").empty()) GTEST_SKIP() << "admesh is not installed";
+    const std::string report = run("admesh -e -d " + stl.string());
+    EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
+    EXPECT_NE(report.find("Facets reversed       :     0"), std::string::npos) << report;
+}
+
+// The bypass ring is one closed solid: shank, cup and rim united; its weight in 18K gold is
+// what a jeweller would cast.
+TEST_F(RingSample, BypassIsOneClosedSolidOfItsWeightIn18KGold) {
+    const fs::path design = kExamples / "bypass.ovd", stl = dir / "bypass.stl";
+    ASSERT_EQ(batch({"export", design.string(), stl.string()}), 0);
+    std::ostringstream out, e;
+    ASSERT_EQ(runBatch({"estimate", design.string(), "--gravity", "16.47650237", "--json"},
+                       BatchEnvironment{dir}, out, e),
+              0)
+        << e.str();
+    const std::string json = out.str();
+    auto number = [&](const char* key) {
+        const size_t at = json.find(key);
+        EXPECT_NE(at, std::string::npos) << json;
+        return at == std::string::npos
+                   ? 0.0
+                   : std::strtod(json.c_str() + json.find(':', at) + 1, nullptr);
+    };
+    // Shank: 1.25 turns of about 10 mm radius (78 mm) of a wire tapering from 2 to 1 mm
+    // (mean section 1.83 mm2), about 143 mm3; cup: a 3.2 mm high frustum from 1.5 to 2.8 mm
+    // radius, about 45 mm3; rim: about 9 mm3, less what overlaps.
+    const double volume = number("\"volume\""), weight = number("\"weight\"");
+    EXPECT_GT(volume, 170.0);
+    EXPECT_LT(volume, 215.0);
+    EXPECT_NEAR(weight, volume * 16.47650237 / 1000.0, 1e-6);
     if (run("command -v admesh").empty()) GTEST_SKIP() << "admesh is not installed";
     const std::string report = run("admesh -e -d " + stl.string());
     EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;

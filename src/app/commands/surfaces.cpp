@@ -1,5 +1,7 @@
 // The surface menu: surfaces swept from curves, primitives and surface edits.
 #include "app/commands/helpers.h"
+#include "ops/operation.h"
+#include "ops/sweep_ops.h"
 #include "surfaces/sweep_surfaces.h"
 
 namespace orv {
@@ -37,6 +39,40 @@ Status transformSurface(CommandContext& c) {
                                            });
 }
 
+// The loft, pipe and rail pick their curves with the mouse.
+Status needView() {
+    return Status::failed(StatusCode::NotAvailable, msg::kSweepsNeedView);
+}
+
+Status loft(CommandContext& c) {
+    if (!c.interaction || !startLoft(*c.interaction)) return needView();
+    return {};
+}
+
+SweepView commandView(const CommandContext& c) {
+    return c.camera ? sweepViewFrom(c.camera->viewMatrix) : sweepViewFrom(c.axes);
+}
+
+// "Circular section" pipes every picked curve at once; the other two pick their sections.
+Status pipe(CommandContext& c) {
+    return withDialog<PipeArgs>(
+        c, CommandId::Pipe, "Pipe Surface", c.memory.pipe, [&](const PipeArgs& a) -> Status {
+            if (a.section == PipeSectionKind::Circular)
+                return fromResult(makePipes(c.doc, circularPipeSection(a), commandView(c)));
+            if (!c.interaction || !startPipe(*c.interaction, a)) return needView();
+            return {};
+        });
+}
+
+Status rail(CommandContext& c) {
+    return withDialog<RailArgs>(c, CommandId::Rail, "Rail Surface", c.memory.rail,
+                                [&](const RailArgs& a) -> Status {
+                                    if (!c.interaction || !startRail(*c.interaction, a))
+                                        return needView();
+                                    return {};
+                                });
+}
+
 }  // namespace
 
 void addSurfaceCommands(CommandRegistry& r) {
@@ -48,9 +84,9 @@ void addSurfaceCommands(CommandRegistry& r) {
         row(C::HorizontalRevolve, "surface.horizontal-revolve",
             revolveSurface(C::HorizontalRevolve, RevolveAxis::Horizontal)),
         row(C::TransformSurface, "surface.transform", transformSurface),
-        row(C::Loft, "surface.loft"),
-        row(C::Pipe, "surface.pipe"),
-        row(C::Rail, "surface.rail"),
+        row(C::Loft, "surface.loft", loft),
+        row(C::Pipe, "surface.pipe", pipe),
+        row(C::Rail, "surface.rail", rail),
         row(C::Cylinder, "surface.cylinder"),
         row(C::Cone, "surface.cone"),
         row(C::Sphere, "surface.sphere"),

@@ -1,0 +1,175 @@
+// Pipes, lofts and rails made by scripts, checked through the batch tool's estimate and a
+// third-party mesh reader.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "batch/batch.h"
+#include "common/shell.h"
+#include "kernel/bspline.h"
+#include "model/design_file.h"
+#include "model/document.h"
+#include "model/objects.h"
+#include "surfaces/pipes_rails.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Area of the circular pipe section of radius r, sampled finely: the 6-CV B-spline through
+// radius r bulges in slightly between its CVs (0.43% less area than the true circle).
+double sectionArea(double r) {
+    std::vector<Point3> c = unitCircleSection();
+    PointArray pts = curvePoints(c.data(), 6, false, false, true, 64);
+    double a = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Point3& p = pts[i];
+        const Point3& q = pts[(i + 1) % pts.size()];
+        a += double(p.x) * q.y - double(q.x) * p.y;
+    }
+    return std::fabs(a) / 2 * r * r;
+}
+
+class SweepScripts : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("orv_sweeps_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int batch(std::vector<std::string> args) {
+        std::ostringstream o, e;
+        const int s = runBatch(args, BatchEnvironment{dir}, o, e);
+        out = o.str();
+        err = e.str();
+        return s;
+    }
+    // Runs `script` and saves its design as NAME.ovd.
+    fs::path make(const std::string& name, const std::string& script) {
+        const fs::path ovs = dir / (name + ".ovs"), ovd = dir / (name + ".ovd");
+        std::ofstream(ovs) << script;
+        EXPECT_EQ(batch({"script", ovs.string(), "--save", ovd.string()}), 0) << err;
+        return ovd;
+    }
+    double estimatedVolume(const fs::path& design) {
+        EXPECT_EQ(batch({"estimate", design.string(), "--json"}), 0) << err;
+        const size_t at = out.find("\"volume\"");
+        if (at == std::string::npos) return 0;
+        return std::strtod(out.c_str() + out.find(':', at) + 1, nullptr);
+    }
+    // The STL export read by admesh: one part, no disconnected facets. Empty when admesh is
+    // missing.
+    std::string admesh(const fs::path& design) {
+        const fs::path stl = dir / (design.stem().string() + ".stl");
+        EXPECT_EQ(batch({"export", design.string(), stl.string()}), 0) << err;
+        if (!test::haveProgram("admesh")) return {};
+        return test::commandOutput("admesh -e -d " + stl.string());
+    }
+    void expectClosed(const std::string& report) {
+        if (report.empty()) return;
+        EXPECT_NE(report.find("Number of parts       :     1"), std::string::npos) << report;
+        EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos)
+            << report;
+    }
+
+    fs::path dir;
+    std::string out, err;
+};
+
+// A circle of 64 CVs through radius 8 piped with a circle of diameter 2: a torus. The
+// estimate samples the exported mesh, whose chords cut 0.29% off the section and whose
+// sampling loses a little more on so thin a wire; the section rows, placed at the path's CVs,
+// also narrow the tube across by 0.16%.
+TEST_F(SweepScripts, CircularPipeAlongAClosedCircleIsATorus) {
+    const fs::path design = make("torus",
+                                 "view front\n"
+                                 "command curve.circle \"No. of CV's\"=64 Diameter=16\n"
+                                 "command surface.pipe \"Circular section\"=on Diameter=2\n");
+    const double volume = estimatedVolume(design);
+    const double expected = 2 * std::numbers::pi * 8 * sectionArea(1);
+    EXPECT_NEAR(volume, expected, 0.01 * expected);
+    const double circle = 2 * std::numbers::pi * std::numbers::pi * 8;
+    EXPECT_NEAR(volume, circle, 0.015 * circle) << "against the true circle";
+    const std::string report = admesh(design);
+    expectClosed(report);
+    if (const size_t at = report.find("Volume   :"); at != std::string::npos) {
+        EXPECT_NEAR(std::atof(report.c_str() + at + 10), expected, 0.005 * expected);
+    }
+}
+
+// A straight path of three clicks, 10 mm long, piped with a circle of radius 1.5: a tube
+// capped at both ends.
+TEST_F(SweepScripts, CircularPipeAlongAStraightPathIsACappedTube) {
+    const fs::path design = make("tube",
+                                 "view front\n"
+                                 "command curve.simple\n"
+                                 "press left 400 300 in front 800x600\n"
+                                 "release left 400 300 in front 800x600\n"
+                                 "press left 459 300 in front 800x600\n"
+                                 "release left 459 300 in front 800x600\n"
+                                 "press left 518 300 in front 800x600\n"
+                                 "release left 518 300 in front 800x600\n"
+                                 "command surface.pipe \"Circular section\"=on Radius=1.5\n");
+    const double expected = 10 * sectionArea(1.5);
+    EXPECT_NEAR(estimatedVolume(design), expected, 0.005 * expected);
+    const std::string report = admesh(design);
+    expectClosed(report);
+    if (const size_t at = report.find("Volume   :"); at != std::string::npos) {
+        EXPECT_NEAR(std::atof(report.c_str() + at + 10), expected, 0.005 * expected);
+    }
+}
+
+// A loft picked with mouse lines: rings lying flat at heights 2, 4 and 6 mm, picked edge on in
+// the front view; the middle one has 6 CVs against the others' 8, so it is refused with the
+// loft's message and the script goes on to the third.
+TEST_F(SweepScripts, LoftRefusesAMismatchingRingAndGoesOn) {
+    std::string script =
+        "view front\n"
+        "press left 5 5 in front 800x600\n"
+        "release left 5 5 in front 800x600\n"
+        "view top\n";
+    for (auto [cvs, height] : {std::pair{8, 2}, {6, 4}, {8, 6}})
+        script += "pick none\ncommand curve.circle \"No. of CV's\"=" + std::to_string(cvs) +
+                  " Diameter=5\ncommand \"Deform/Transform\" Move=1 \"Move Horizontal\"=0 "
+                  "\"Move Vertical\"=0 \"Move In / Out\"=" +
+                  std::to_string(height) + "\n";
+    script += "command surface.loft\n";
+    // 100 pixels are 8.5 mm: heights 2, 4 and 6 mm are 24, 47 and 71 pixels above the centre.
+    for (int y : {276, 253, 229})
+        for (const char* verb : {"press", "release"})
+            script += std::string(verb) + " left 414 " + std::to_string(y) + " in front 800x600\n";
+    const fs::path design = make("loft", script);
+    EXPECT_NE(err.find("loft.ovs:17: This curve or surface mismatches with the loft surface!"),
+              std::string::npos)
+        << err;
+    Document doc;
+    ASSERT_EQ(openDesignFile(doc, design), StatusCode::Ok);
+    int surfaces = 0, removed = 0, kept = 0;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() == kClassSurface) {
+            ++surfaces;
+            const auto& s = static_cast<const SurfaceObject&>(o);
+            EXPECT_EQ(s.rows, 2u);
+            EXPECT_EQ(s.columns, 8u);
+            EXPECT_EQ(s.columnClosed, 1u);
+        } else if (o.state == objstate::kRemovedCurve) {
+            ++removed;
+        } else if (static_cast<const CurveObject&>(o).cvCount() == 6) {
+            ++kept;
+        }
+    });
+    EXPECT_EQ(surfaces, 1);
+    EXPECT_EQ(removed, 2);
+    EXPECT_EQ(kept, 1) << "the refused ring stays as it was";
+}
+
+}  // namespace
+}  // namespace orv
