@@ -326,6 +326,57 @@ class GuiTest : public QObject {
         }
     }
 
+    // A loft picked with the mouse: three curves clicked in the front view, the loft bar
+    // closed; the surface has a row per curve and a column per CV.
+    void loftOfThreeCurvesPickedWithTheMouse() {
+        window->runCommand(57600);
+        DocumentWindow* doc = window->activeDocument();
+        QVERIFY(doc);
+        Document& d = doc->document();
+        ViewWidget* front = doc->views()[0];
+        doc->setActiveView(front);
+        window->runCommand(3201);
+        window->runCommand(3101);
+        std::vector<CurveObject*> curves;
+        for (float z : {-3.0f, 0.0f, 3.0f}) {
+            auto c = std::make_unique<CurveObject>();
+            std::vector<Point3> cvs;
+            for (int i = 0; i < 6; ++i) cvs.push_back({-4.0f + 1.6f * float(i), 0, z});
+            c->setCvs(std::move(cvs));
+            curves.push_back(static_cast<CurveObject*>(d.addObject(std::move(c), true)));
+            curves.back()->state = 0;
+        }
+        doc->redrawAll();
+        QTest::qWait(20);
+
+        window->runCommand(8004);
+        front->camera().applyCamera();
+        for (float z : {-3.0f, 0.0f, 3.0f}) {
+            const Point3 at = front->camera().project({2.0f, 0, z});
+            const QPoint p(int(std::lround(at.x)), int(std::lround(at.y)));
+            QTest::mousePress(front, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(front, Qt::LeftButton, {}, p);
+        }
+        auto* bar = window->findChild<QDialog*>("loftBar");
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->windowTitle(), QString("Loft Surface (3)"));
+        for (QPushButton* b : bar->findChildren<QPushButton*>())
+            QCOMPARE(b->isEnabled(), b->text() == "Reverse Section");
+        keep(window->grab().toImage(), "loft_bar");
+
+        bar->close();
+        QVERIFY(!bar->isVisible());
+        SurfaceObject* surface = nullptr;
+        for (size_t i = 0; i < d.objects().size(); ++i)
+            if (auto* s = dynamic_cast<SurfaceObject*>(&d.objects()[i])) surface = s;
+        QVERIFY(surface);
+        QCOMPARE(surface->rows, 3u);
+        QCOMPARE(surface->columns, 6u);
+        for (CurveObject* c : curves) QCOMPARE(c->state, 4);
+        d.modified = false;
+    }
+
     // A View toolbar button runs its command once per click, and while held runs it again
     // after a pause and then ever faster; the click that ends a hold adds no extra run.
     void viewToolbarRepeatsWhileHeld() {
