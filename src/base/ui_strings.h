@@ -94,6 +94,14 @@ inline constexpr int kScriptUnknownPick = 10946;
 inline constexpr int kScriptExportKind = 10947;
 inline constexpr int kScriptAsciiOnlyStl = 10948;
 inline constexpr int kScriptUnknownAction = 10949;
+// Jewels and the measuring tools.
+inline constexpr int kGemLibraryHasNoEntry = 10990;
+inline constexpr int kStoneShowsNothing = 10991;
+inline constexpr int kMeasureNeedsView = 10992;
+inline constexpr int kMeasuringDistance = 10134;
+inline constexpr int kDistance = 10135;
+inline constexpr int kRoundJewelCaption = 33500;
+inline constexpr int kNoRoundJewel = 33506;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

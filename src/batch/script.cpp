@@ -4,6 +4,7 @@
 #include <map>
 #include <numbers>
 #include <ostream>
+#include <utility>
 
 #include "app/dispatch.h"
 #include "app/file_commands.h"
@@ -73,7 +74,10 @@ class ScriptDialogs final : public DialogSource {
 
     Gathered gather(DialogRequest& request, std::string& error) override {
         opened = true;
-        for (const auto& [label, value] : values) {
+        // The line answers the first dialog its command opens; a dialog opened after it (the
+        // circle tool that Ring Size starts) shows the values it remembers.
+        const auto answers = std::exchange(values, {});
+        for (const auto& [label, value] : answers) {
             const DialogControl* c = request.find(label);
             if (!c) {
                 error = "the " + request.caption + " dialog has no \"" + label +
