@@ -239,7 +239,7 @@ Brilliant roundBrilliant(bool fullCut) {
     b.outline = [](double s) { return onCircle(0, 0, 1, 2 * kPi * s); };
     b.mains = evenly(8);
     b.crownHeight = (1.0 - 0.56) * std::tan(rad(34.5));
-    b.girdle = 0.03;
+    b.girdle = 0.035;  // thin: 1.75 % of the diameter
     b.halves = fullCut;
     return b;
 }
