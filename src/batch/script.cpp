@@ -248,7 +248,8 @@ struct Runner {
                    std::optional<fs::path> path = {}) {
         // Commands that go on with the mouse need a view to pick in.
         const auto cid = static_cast<CommandId>(id);
-        if ((cid == CommandId::Subtract || isCurveOperationCommand(cid)) &&
+        if ((cid == CommandId::Subtract || cid == CommandId::MeasureDistance ||
+             isCurveOperationCommand(cid)) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);
