@@ -210,6 +210,7 @@ DesignReport designReport(const ObjectList& objects, const ReportOptions& option
 
     EstimateOptions e;
     e.centre = true;
+    e.cell = options.cell;
     e.threads = options.threads;
     e.scan.layerOn = options.layerOn;
     e.scan.jewels = false;

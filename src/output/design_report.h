@@ -54,6 +54,8 @@ struct DesignReport {
 struct ReportOptions {
     double gravity = 19.3;
     int threads = 0;
+    // The metal's sampling cell (mm), as the estimate's.
+    float cell = kEstimateCell;
     // Which objects take part (shown ones on layers that are on).
     std::array<bool, kLayerCount> layerOn = ScanOptions::allLayersOn();
 };
