@@ -1,6 +1,7 @@
 // Reads design records from arbitrary bytes and hands what was read to everything that
-// consumes a design: STL export, slicing, the volume estimate and the viewer file. Grids are
-// a few cells across whatever the geometry's size, so one input stays cheap.
+// consumes a design: STL export, slicing, the volume estimate, the design report, the round
+// jewel count and the viewer file. Grids are a few cells across whatever the geometry's size,
+// so one input stays cheap.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <sstream>
 
 #include "model/design_file.h"
+#include "model/jewels.h"
 #include "model/record_io.h"
+#include "output/design_report.h"
 #include "output/estimate.h"
 #include "output/scanline.h"
 #include "output/slicer.h"
@@ -56,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         estimate.cell = static_cast<float>(estimateCell);
         estimate.centre = true;
         (void)orv::estimateSolid(objects, estimate);
+        // The design report: the metal on the same coarse cells, the jewels weighed one by one.
+        orv::ReportOptions report;
+        report.cell = estimate.cell;
+        (void)orv::designReport(objects, report);
     }
+    (void)orv::roundJewelReport(orv::countRoundJewels(objects, orv::ScanOptions::allLayersOn()));
 
     orv::BufferWriter viewer;
     orv::writeViewerRecords(objects, viewer, 7);

@@ -57,6 +57,7 @@ const CommandRegistry& coreCommands() {
         addBooleanCommands(r);
         addOutputCommands(r);
         addHelpCommands(r);
+        addJewelCommands(r);
         return r;
     }();
     return registry;

@@ -9,6 +9,7 @@
 #include "curves/ready_made.h"
 #include "kernel/view_axes.h"
 #include "model/document.h"
+#include "model/jewels.h"
 #include "ops/transform.h"
 #include "output/estimate.h"
 #include "output/mesh_writer.h"
@@ -39,6 +40,8 @@ struct DialogMemory {
     SliceViewer sliceViewer;
     PipeArgs pipe;
     RailArgs rail;
+    JewelArgs jewel;
+    RingSizeArgs ringSize;
 };
 
 // Everything one command may use. The view axes are those of the active view.

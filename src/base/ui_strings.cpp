@@ -382,6 +382,10 @@ constexpr UiString kStringRun[] = {
     {msg::kScriptAsciiOnlyStl, "only an STL file can be written as ascii or binary"},
     {msg::kScriptUnknownAction, "unknown action \"%s\""},
     {msg::kSweepsNeedView, "lofts, pipes and rails need a view to pick their curves in"},
+    {msg::kGemLibraryHasNoEntry, "The gem library %s has no stone %s"},
+    {msg::kStoneShowsNothing,
+     "The stone is placed, but it shows nothing: the gem library %s has no stone %s"},
+    {msg::kMeasureNeedsView, "measuring needs a view to measure in"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

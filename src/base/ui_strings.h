@@ -96,6 +96,14 @@ inline constexpr int kScriptAsciiOnlyStl = 10948;
 inline constexpr int kScriptUnknownAction = 10949;
 // Lofts, pipes and rails.
 inline constexpr int kSweepsNeedView = 10970;
+// Jewels and the measuring tools.
+inline constexpr int kGemLibraryHasNoEntry = 10990;
+inline constexpr int kStoneShowsNothing = 10991;
+inline constexpr int kMeasureNeedsView = 10992;
+inline constexpr int kMeasuringDistance = 10134;
+inline constexpr int kDistance = 10135;
+inline constexpr int kRoundJewelCaption = 33500;
+inline constexpr int kNoRoundJewel = 33506;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

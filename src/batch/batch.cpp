@@ -20,6 +20,7 @@
 #include "model/design_file.h"
 #include "model/gem_library.h"
 #include "model/objects.h"
+#include "output/design_report.h"
 #include "output/estimate.h"
 #include "output/formats.h"
 #include "output/slicer.h"
@@ -237,6 +238,96 @@ int cmdEstimate(const Invocation& inv, const std::string& file, const WeightArgs
     return 0;
 }
 
+int cmdReport(const Invocation& inv, const std::string& file, const WeightArgs& weight, bool json,
+              int threads) {
+    Document doc(gemLibrary(inv.env));
+    if (!openForBatch(doc, file, inv.err)) return 1;
+    ReportOptions options;
+    options.gravity = weight.gravity();
+    options.threads = threads;
+    DesignReport r;
+    try {
+        TerminalProgress progress;
+        progress.start(estimateProgressText(estimatemsg::kWeight));
+        r = designReport(doc.objects(), options, &progress);
+        progress.finish();
+    } catch (const std::bad_alloc&) {
+        report(inv.err, Status(StatusCode::NotEnoughMemory), file);
+        return 1;
+    }
+    if (r.metal.status == SolidEstimate::Status::GridTooLarge) {
+        report(inv.err, toStatus(r.metal), file);
+        return 1;
+    }
+    const bool hasMetal = r.metal.ok() && r.metal.volume > 0.0;
+    auto shown = [](float v) { return std::round(double{v} * 1000.0) / 1000.0 + 0.0; };
+    if (json) {
+        Json j;
+        if (hasMetal) {
+            j["metal"]["volume"] = jsonNumber(r.metal.volume);
+            j["metal"]["weight"] = jsonNumber(r.metal.weight(r.gravity));
+            j["metal"]["gravity"] = jsonNumber(r.gravity);
+            j["metal"]["centre"] = jsonPoint(r.metal.centre);
+        } else {
+            j["metal"] = nullptr;
+        }
+        Json groups = Json::array();
+        for (const StoneGroup& g : r.stones) {
+            Json o;
+            o["cut"] = g.cut;
+            o["material"] = g.material;
+            if (g.round) {
+                o["diameter"] = jsonNumber(g.diameter);
+            } else {
+                o["length"] = jsonNumber(g.length);
+                o["width"] = jsonNumber(g.width);
+            }
+            o["count"] = g.count;
+            o["carats"] = jsonNumber(g.caratsEach);
+            o["density"] = jsonNumber(g.density);
+            if (g.densityAssumed) o["densityAssumed"] = true;
+            groups.push_back(o);
+        }
+        Json missing = Json::array();
+        for (const MissingStone& m : r.missing)
+            missing.push_back({{"library", m.library}, {"entry", m.entry}, {"count", m.count}});
+        j["stones"]["groups"] = groups;
+        j["stones"]["count"] = r.stoneCount;
+        j["stones"]["carats"] = jsonNumber(r.totalCarats);
+        j["stones"]["missing"] = missing;
+        inv.out << spaced(j.dump(-1, ' ', false, Json::error_handler_t::replace)) << "\n";
+    } else {
+        char buf[512];
+        if (hasMetal)
+            std::snprintf(buf, sizeof buf,
+                          "metal\n  volume  %.3f mm3\n  weight  %.3f g (specific gravity %g)\n"
+                          "  centre  %.3f %.3f %.3f\n",
+                          r.metal.volume, r.metal.weight(r.gravity), r.gravity,
+                          shown(r.metal.centre.x), shown(r.metal.centre.y),
+                          shown(r.metal.centre.z));
+        else
+            std::snprintf(buf, sizeof buf, "metal\n  none (nothing shown but stones)\n");
+        inv.out << buf << "stones\n";
+        for (const StoneGroup& g : r.stones) {
+            std::snprintf(buf, sizeof buf, "  %4d  %s %s %s  %.3f ct each%s\n", g.count,
+                          g.cut.c_str(), g.material.c_str(), stoneSizeText(g).c_str(), g.caratsEach,
+                          g.densityAssumed ? " (density of diamond assumed)" : "");
+            inv.out << buf;
+        }
+        std::snprintf(buf, sizeof buf, "  total %d stone%s, %.3f ct\n", r.stoneCount,
+                      r.stoneCount == 1 ? "" : "s", r.totalCarats);
+        inv.out << buf;
+    }
+    // Stones that could not be weighed make the report incomplete: say so and fail.
+    for (const MissingStone& m : r.missing)
+        inv.err << file << ": "
+                << Status::failed(StatusCode::NothingToDo, msg::kGemLibraryHasNoEntry,
+                                  {m.library, std::to_string(m.entry)})
+                       .message()
+                << " (" << m.count << (m.count == 1 ? " stone" : " stones") << " not weighed)\n";
+    return r.missing.empty() ? 0 : 1;
+}
+
 int cmdSlice(const Invocation& inv, const std::string& in, const std::string& out,
              const SliceSettings& settings, bool inch, int threads) {
     Document doc(gemLibrary(inv.env));
@@ -405,6 +496,38 @@ const std::vector<BatchCommand>& batchCommands() {
                      return 2;
                  }
                  return cmdEstimate(inv, files->names[0], *weight, *json, *threads);
+             };
+         }},
+        {"report",
+         "report IN [--gravity G] [--json] [--threads N]\n"
+         "                             the metal (as estimate, without the stones) and the\n"
+         "                             stones by cut, material and size with their carats",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto json = std::make_shared<bool>(false);
+             auto weight = std::make_shared<WeightArgs>();
+             app.add_option("FILES", files->names, "the design");
+             app.add_flag("--json", *json, "print JSON");
+             fieldOption(app, "--gravity", *weight, uiText(estimatemsg::kGravityLabel),
+                         "specific gravity of the metal in g/cm3 (default 19.3)",
+                         [](const std::string& t) {
+                             auto g = parseNumber(t);
+                             if (!g || !(*g > 0.0))
+                                 return std::string(
+                                            "--gravity needs a specific gravity (a "
+                                            "number, g/cm3, greater than 0), not \"") +
+                                        t + "\"";
+                             return std::string();
+                         });
+             auto threads = std::make_shared<int>(0);
+             threadsOption(app, *threads);
+             return [&inv, files, json, weight, threads]() {
+                 if (files->names.size() != 1) {
+                     inv.err << "usage: orivanta-batch report IN [--gravity G] [--json] "
+                                "[--threads N]\n";
+                     return 2;
+                 }
+                 return cmdReport(inv, files->names[0], *weight, *json, *threads);
              };
          }},
         {"slice",

@@ -4,6 +4,7 @@
 #include <map>
 #include <numbers>
 #include <ostream>
+#include <utility>
 
 #include "app/dispatch.h"
 #include "app/file_commands.h"
@@ -73,7 +74,10 @@ class ScriptDialogs final : public DialogSource {
 
     Gathered gather(DialogRequest& request, std::string& error) override {
         opened = true;
-        for (const auto& [label, value] : values) {
+        // The line answers the first dialog its command opens; a dialog opened after it (the
+        // circle tool that Ring Size starts) shows the values it remembers.
+        const auto answers = std::exchange(values, {});
+        for (const auto& [label, value] : answers) {
             const DialogControl* c = request.find(label);
             if (!c) {
                 error = "the " + request.caption + " dialog has no \"" + label +
@@ -244,8 +248,9 @@ struct Runner {
                    std::optional<fs::path> path = {}) {
         // Commands that go on with the mouse need a view to pick in.
         const auto cid = static_cast<CommandId>(id);
-        if ((cid == CommandId::Subtract || cid == CommandId::Loft || cid == CommandId::Pipe ||
-             cid == CommandId::Rail || isCurveOperationCommand(cid)) &&
+        if ((cid == CommandId::Subtract || cid == CommandId::MeasureDistance ||
+             cid == CommandId::Loft || cid == CommandId::Pipe || cid == CommandId::Rail ||
+             isCurveOperationCommand(cid)) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);

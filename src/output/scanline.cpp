@@ -450,6 +450,7 @@ struct SolidEvaluator::Impl {
         int a = combine(Kind::Union, std::move(ordinary));
         if (a >= 0 && !supers.empty())
             a = combine(Kind::Subtract, {a, combine(Kind::Union, supers)});
+        if (!options.jewels) jewels.clear();
         if (a >= 0) jewels.push_back(a);
         root = combine(Kind::Union, std::move(jewels));
         jewels.clear();

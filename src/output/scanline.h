@@ -77,6 +77,9 @@ struct ScanOptions {
     ScanMode mode = ScanMode::Geometry;
     // Objects on a layer that is off, or on a layer number outside the table, are ignored.
     std::array<bool, kLayerCount> layerOn = allLayersOn();
+    // Whether the jewels take part; without them the solid is the metal alone (what a
+    // design report weighs), super subtractors and Booleans resolved as always.
+    bool jewels = true;
 
     static constexpr std::array<bool, kLayerCount> allLayersOn() {
         std::array<bool, kLayerCount> on{};

@@ -142,4 +142,5 @@ void addSurfaceCommands(CommandRegistry& r);
 void addBooleanCommands(CommandRegistry& r);
 void addOutputCommands(CommandRegistry& r);
 void addHelpCommands(CommandRegistry& r);
+void addJewelCommands(CommandRegistry& r);
 }  // namespace orv

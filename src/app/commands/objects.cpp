@@ -84,7 +84,6 @@ void addObjectCommands(CommandRegistry& r) {
         row(C::PickFacets, "pick.facets", pickAllOf(kClassFacet)),
 
         row(C::Block, "misc.block"),
-        row(C::Jewel, "misc.jewel"),
         row(C::FacetFlatShaded, "facet.flat-shaded"),
         row(C::FacetSmoothShaded, "facet.smooth-shaded"),
         row(C::FacetFlipNormal, "facet.flip-normal"),

@@ -87,9 +87,6 @@ void addOutputCommands(CommandRegistry& r) {
         row(C::Weight, "estimate.weight", weightCommand),
         row(C::Volume, "estimate.volume", volumeCommand),
         row(C::CentreOfGravity, "estimate.centre", centreCommand),
-        row(C::MeasureDistance, "measure.distance"),
-        row(C::RingSize, "measure.ring-size"),
-        row(C::CountRoundJewels, "measure.count-round-jewels"),
     });
 }
 
