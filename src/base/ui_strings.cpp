@@ -381,6 +381,10 @@ constexpr UiString kStringRun[] = {
     {msg::kScriptExportKind, "export format is ascii or binary"},
     {msg::kScriptAsciiOnlyStl, "only an STL file can be written as ascii or binary"},
     {msg::kScriptUnknownAction, "unknown action \"%s\""},
+    // Deform, copy and mapping commands.
+    {msg::kDeformNeedsView, "deforming needs a view to drag in"},
+    {msg::kMappingNeedsView, "mapping needs a view for its axes"},
+    {msg::kNoMappingTarget, "no shown curve or surface to map onto"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

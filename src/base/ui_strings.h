@@ -94,6 +94,10 @@ inline constexpr int kScriptUnknownPick = 10946;
 inline constexpr int kScriptExportKind = 10947;
 inline constexpr int kScriptAsciiOnlyStl = 10948;
 inline constexpr int kScriptUnknownAction = 10949;
+// Deform, copy and mapping commands.
+inline constexpr int kDeformNeedsView = 10980;
+inline constexpr int kMappingNeedsView = 10981;
+inline constexpr int kNoMappingTarget = 10982;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

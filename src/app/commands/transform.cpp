@@ -2,6 +2,7 @@
 // move, size, flip and roll with the mouse.
 #include "app/commands/helpers.h"
 #include "model/object_commands.h"
+#include "ops/deform_ops.h"
 #include "ops/transform_ops.h"
 
 namespace orv {
@@ -16,6 +17,15 @@ CommandHandler transformOperation(CommandId command) {
         if (!ctx.interaction)
             return Status::failed(StatusCode::NotAvailable, msg::kTransformsNeedView);
         startTransformOperation(*ctx.interaction, command);
+        return Status{};
+    };
+}
+
+// The deform commands go on with the mouse as the default operation.
+CommandHandler deformOperation(CommandId command) {
+    return [command](CommandContext& ctx) {
+        if (!ctx.interaction || !startDeformOperation(*ctx.interaction, command))
+            return Status::failed(StatusCode::NotAvailable, msg::kDeformNeedsView);
         return Status{};
     };
 }
@@ -73,17 +83,18 @@ void addTransformCommands(CommandRegistry& r) {
         row(C::Flip90Down, "deform.flip90-down", turn(flip90, Q::Down)),
         row(C::Flip90Left, "deform.flip90-left", turn(flip90, Q::Left)),
         row(C::Flip90Right, "deform.flip90-right", turn(flip90, Q::Right)),
-        row(C::Bend, "deform.bend"),
-        row(C::BendTwoSides, "deform.bend-two-sides"),
-        row(C::Taper, "deform.taper"),
-        row(C::TaperTwoSides, "deform.taper-two-sides"),
-        row(C::ScaledTaper, "deform.scaled-taper"),
-        row(C::ScaledTaperTwoSides, "deform.scaled-taper-two-sides"),
-        row(C::Skew, "deform.skew"),
-        row(C::SkewTwoSides, "deform.skew-two-sides"),
-        row(C::Twist, "deform.twist"),
-        row(C::SkewTwist, "deform.skew-twist"),
-        row(C::Whirl, "deform.whirl"),
+        row(C::Bend, "deform.bend", deformOperation(C::Bend)),
+        row(C::BendTwoSides, "deform.bend-two-sides", deformOperation(C::BendTwoSides)),
+        row(C::Taper, "deform.taper", deformOperation(C::Taper)),
+        row(C::TaperTwoSides, "deform.taper-two-sides", deformOperation(C::TaperTwoSides)),
+        row(C::ScaledTaper, "deform.scaled-taper", deformOperation(C::ScaledTaper)),
+        row(C::ScaledTaperTwoSides, "deform.scaled-taper-two-sides",
+            deformOperation(C::ScaledTaperTwoSides)),
+        row(C::Skew, "deform.skew", deformOperation(C::Skew)),
+        row(C::SkewTwoSides, "deform.skew-two-sides", deformOperation(C::SkewTwoSides)),
+        row(C::Twist, "deform.twist", deformOperation(C::Twist)),
+        row(C::SkewTwist, "deform.skew-twist", deformOperation(C::SkewTwist)),
+        row(C::Whirl, "deform.whirl", deformOperation(C::Whirl)),
         row(C::UvMap, "deform.uv-map"),
         row(C::ProjMap, "deform.proj-map"),
     });
