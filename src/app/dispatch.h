@@ -36,6 +36,9 @@ struct DialogMemory {
     WeightArgs weight;
     SliceSettings slicing;
     SliceViewer sliceViewer;
+    // The Extend and Revolve dialogs as the extend and revolve copies open them.
+    ExtendArgs extendCopy;
+    RevolveArgs revolveCopy;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -48,9 +48,10 @@ class RingSample : public ::testing::Test {
     fs::path dir;
 };
 
-// Both shipped samples: the ring made with dialogs, the pendant drawn with mouse lines.
+// The shipped samples: the ring made with dialogs, the pendant drawn with mouse lines, the
+// twisted band deformed with a mouse drag and copied in a series.
 TEST_F(RingSample, ScriptsMakeTheShippedDesigns) {
-    for (const char* name : {"ring", "pendant"}) {
+    for (const char* name : {"ring", "pendant", "twist"}) {
         SCOPED_TRACE(name);
         const std::string design = std::string(name) + ".ovd";
         fs::path made = dir / design;
@@ -109,6 +110,56 @@ double intendedVolume(const CurveObject& profile) {
         moment += (x0 + x1) * cross / 6;
     }
     return 2 * std::numbers::pi * std::fabs(moment);
+}
+
+// Volume of the solid a profile curve sweeps turning once about world axis `axis`, by
+// Pappus: `radial` is the profile's coordinate that is its distance from the axis, `along`
+// the one along it.
+double turnedVolume(const CurveObject& profile, int radial, int along) {
+    PointArray pts = curvePoints(profile.cvs.data(), profile.cvCount(), false, false, true, 512);
+    double moment = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        double r0 = pts[i][radial], a0 = pts[i][along];
+        double r1 = pts[i + 1][radial], a1 = pts[i + 1][along];
+        double cross = r0 * a1 - r1 * a0;
+        moment += (r0 + r1) * cross / 6;
+    }
+    return 2 * std::numbers::pi * std::fabs(moment);
+}
+
+// The twisted band with its eight small rings: nine closed, outward-facing shells. Twisting
+// moves every point within its own plane across the twist axis, which keeps the volume of
+// the solid; the band follows its twisted CVs, not its twisted points, so its volume may
+// differ by the fraction the lean of its CV net costs (about 2 % at this twist).
+TEST_F(RingSample, TwistedBandIsClosedAndKeepsItsVolume) {
+    Document doc;
+    ASSERT_EQ(openDesignFile(doc, kExamples / "twist.ovd"), StatusCode::Ok);
+    std::vector<const CurveObject*> profiles;
+    int beads = 0;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() == kClassCurve) profiles.push_back(static_cast<const CurveObject*>(&o));
+        if (o.classNumber() == kClassSurface && o.state == objstate::kPicked) ++beads;
+    });
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(beads, 8);
+    // The band's profile turned about Z (distance X), the bead's about X (distance Z).
+    const double intended =
+        turnedVolume(*profiles[0], 0, 2) + beads * turnedVolume(*profiles[1], 2, 0);
+
+    const fs::path stl = dir / "twist.stl";
+    ASSERT_EQ(batch({"export", (kExamples / "twist.ovd").string(), stl.string()}), 0);
+    if (run("command -v admesh").empty()) GTEST_SKIP() << "admesh is not installed";
+    const std::string report = run("admesh -e -d " + stl.string());
+    EXPECT_NE(report.find("Number of parts       :     9"), std::string::npos) << report;
+    EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
+    EXPECT_NE(report.find("Facets reversed       :     0"), std::string::npos) << report;
+    const auto at = report.find("Volume   :");
+    ASSERT_NE(at, std::string::npos) << report;
+    const double volume = std::atof(report.c_str() + at + 10);
+    EXPECT_NEAR(volume, intended, 0.03 * intended);
+    // It is twisted: the band reaches well above its untwisted 2 mm half height.
+    const BoundingBox box = doc.objects()[1].boundingBox(Matrix4::identity());
+    EXPECT_GT(box.hi.z, 3.0f);
 }
 
 TEST_F(RingSample, ExportsAClosedOutwardRingOfTheRightVolume) {

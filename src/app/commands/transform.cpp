@@ -1,7 +1,9 @@
 // The copy and deform menus: quarter turns, the transform dialog, and the operations that
 // move, size, flip and roll with the mouse.
 #include "app/commands/helpers.h"
+#include "model/layers.h"
 #include "model/object_commands.h"
+#include "ops/copy_ops.h"
 #include "ops/deform_ops.h"
 #include "ops/transform_ops.h"
 
@@ -19,6 +21,56 @@ CommandHandler transformOperation(CommandId command) {
         startTransformOperation(*ctx.interaction, command);
         return Status{};
     };
+}
+
+// Copies made at once in the active view's axes.
+CommandHandler viewCopy(int (*f)(Document&, const ViewAxes&)) {
+    return [f](CommandContext& ctx) {
+        f(ctx.doc, ctx.axes);
+        return Status{};
+    };
+}
+
+Status copyExtendCommand(CommandContext& c) {
+    return withDialog<ExtendArgs>(c, CommandId::CopyExtend, "Extend", c.memory.extendCopy,
+                                  [&](const ExtendArgs& a) {
+                                      copyExtend(c.doc, c.axes, a);
+                                      return Status{};
+                                  });
+}
+
+// "Full revolution" is ticked anew at every opening, as for the revolve curve.
+Status copyRevolveCommand(CommandContext& c) {
+    c.memory.revolveCopy.fullRevolution = true;
+    return withDialog<RevolveArgs>(c, CommandId::CopyRevolve, "Revolve", c.memory.revolveCopy,
+                                   [&](const RevolveArgs& a) {
+                                       copyRevolve(c.doc, c.axes, a);
+                                       return Status{};
+                                   });
+}
+
+// Objects on hidden or unpickable layers are not copied: the user can neither see nor pick
+// them.
+Status copyTransformCommand(CommandContext& c) {
+    return withDialog<TransformSeriesArgs>(
+        c, CommandId::CopyTransform, "Transform", c.memory.transformSeries,
+        [&](const TransformSeriesArgs& a) {
+            LayerFilter layers;
+            if (c.interaction) {
+                const LayerTable& table = c.interaction->layers();
+                layers = [&table](int layer) {
+                    return table.visible(layer) && table.pickable(layer);
+                };
+            }
+            copyTransform(c.doc, c.axes, a, layers);
+            return Status{};
+        });
+}
+
+Status copyToHideCommand(CommandContext& c) {
+    const int copies = copyToHide(c.doc);
+    c.messages.message(std::to_string(copies) + " " + std::string(uiText(msg::kCopiedToHidden)));
+    return Status{};
 }
 
 // The deform commands go on with the mouse as the default operation.
@@ -60,14 +112,14 @@ void addTransformCommands(CommandRegistry& r) {
         row(C::CopyFlipDown, "copy.flip-down", turn(copyFlip90, Q::Down)),
         row(C::CopyFlipLeft, "copy.flip-left", turn(copyFlip90, Q::Left)),
         row(C::CopyFlipRight, "copy.flip-right", turn(copyFlip90, Q::Right)),
-        row(C::CopyToHide, "copy.to-hide"),
-        row(C::CopyVerticalMirror, "copy.vertical-mirror"),
-        row(C::CopyHorizontalMirror, "copy.horizontal-mirror"),
-        row(C::CopyRevolve180, "copy.revolve-180"),
-        row(C::CopyCycle, "copy.cycle"),
-        row(C::CopyExtend, "copy.extend"),
-        row(C::CopyRevolve, "copy.revolve"),
-        row(C::CopyTransform, "copy.transform"),
+        row(C::CopyToHide, "copy.to-hide", copyToHideCommand),
+        row(C::CopyVerticalMirror, "copy.vertical-mirror", viewCopy(copyVerticalMirror)),
+        row(C::CopyHorizontalMirror, "copy.horizontal-mirror", viewCopy(copyHorizontalMirror)),
+        row(C::CopyRevolve180, "copy.revolve-180", viewCopy(copyRevolve180)),
+        row(C::CopyCycle, "copy.cycle", viewCopy(copyCycle)),
+        row(C::CopyExtend, "copy.extend", copyExtendCommand),
+        row(C::CopyRevolve, "copy.revolve", copyRevolveCommand),
+        row(C::CopyTransform, "copy.transform", copyTransformCommand),
 
         row(C::Move, "deform.move", transformOperation(C::Move)),
         row(C::Size, "deform.size", transformOperation(C::Size)),
