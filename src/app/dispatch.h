@@ -10,6 +10,7 @@
 #include "kernel/view_axes.h"
 #include "model/document.h"
 #include "ops/transform.h"
+#include "ops/uv_map.h"
 #include "output/estimate.h"
 #include "output/mesh_writer.h"
 #include "output/slicer.h"
@@ -39,6 +40,7 @@ struct DialogMemory {
     // The Extend and Revolve dialogs as the extend and revolve copies open them.
     ExtendArgs extendCopy;
     RevolveArgs revolveCopy;
+    UvMapArgs uvMap;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -384,7 +384,6 @@ constexpr UiString kStringRun[] = {
     // Deform, copy and mapping commands.
     {msg::kDeformNeedsView, "deforming needs a view to drag in"},
     {msg::kMappingNeedsView, "mapping needs a view for its axes"},
-    {msg::kNoMappingTarget, "no shown curve or surface to map onto"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -262,12 +262,27 @@ void DeformTargets::apply(DeformKind kind, float k, const DeformAxes& axes) {
         for (const CarriedFrame& f : carriedFrames_) *f.target = f.original;
         return;
     }
-    for (const FreePoint& p : free_) *p.target = deformPoint(kind, k, axes, p.original);
+    applyWith([&](const Point3& p) { return deformPoint(kind, k, axes, p); },
+              [&](const Matrix4& m) { return deformFrame(kind, k, axes, m); });
+}
+
+void DeformTargets::forEachOriginalPoint(const std::function<void(const Point3&)>& f) const {
+    for (const FreePoint& p : free_) f(p.original);
+    for (const Carried& p : carried_) f(p.original);
+    // A drawn curve's frame sits at the world origin, far from its CVs: frames count only
+    // where there are no points at all (placed objects alone).
+    if (free_.empty() && carried_.empty())
+        for (const Frame& m : frames_) f(m.original.row(3));
+}
+
+void DeformTargets::applyWith(const std::function<Point3(const Point3&)>& point,
+                              const std::function<Matrix4(const Matrix4&)>& frame) {
+    for (const FreePoint& p : free_) *p.target = point(p.original);
     // How each frame moved: original frame to deformed frame, for what it carries.
     std::vector<Matrix4> motion(frames_.size());
     for (size_t i = 0; i < frames_.size(); ++i) {
         const Frame& f = frames_[i];
-        *f.target = deformFrame(kind, k, axes, f.original);
+        *f.target = frame(f.original);
         motion[i] = inverse(f.original) * *f.target;
     }
     for (const Carried& p : carried_) *p.target = transformPoint(p.original, motion[p.frame]);

@@ -14,6 +14,7 @@
 // recomputed); while k != 0 every collected value is the kind's formula of its original, so
 // no rounding accumulates over drags.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ class DeformTargets {
     void collect(ModelObject& object, bool selected, long parent, ModelObject& top);
     // Re-derives everything from the originals with parameter k.
     void apply(DeformKind kind, float k, const DeformAxes& axes);
+    // The same with any formula: free points through `point`, frames through `frame`, and
+    // what the frames carry by how their frame moved.
+    void applyWith(const std::function<Point3(const Point3&)>& point,
+                   const std::function<Matrix4(const Matrix4&)>& frame);
+    // The original points, free and carried; the frames' origins when there are none.
+    void forEachOriginalPoint(const std::function<void(const Point3&)>& f) const;
 
     bool empty() const { return free_.empty() && frames_.empty(); }
     size_t pointCount() const { return free_.size() + carried_.size(); }

@@ -1,11 +1,15 @@
 // The copy and deform menus: quarter turns, the transform dialog, and the operations that
 // move, size, flip and roll with the mouse.
+#include <cmath>
+#include <memory>
+
 #include "app/commands/helpers.h"
 #include "model/layers.h"
 #include "model/object_commands.h"
 #include "ops/copy_ops.h"
 #include "ops/deform_ops.h"
 #include "ops/transform_ops.h"
+#include "ops/uv_map.h"
 
 namespace orv {
 
@@ -71,6 +75,28 @@ Status copyToHideCommand(CommandContext& c) {
     const int copies = copyToHide(c.doc);
     c.messages.message(std::to_string(copies) + " " + std::string(uiText(msg::kCopiedToHidden)));
     return Status{};
+}
+
+// Until a direction has been chosen in this run, the dialog opens with the direction of the
+// wider extent. ALL maps at once; ONE waits for a click on the target.
+Status uvMapCommand(CommandContext& c) {
+    UvMapArgs& remembered = c.memory.uvMap;
+    if (!remembered.directionChosen)
+        remembered.horizontal = std::fabs(remembered.right - remembered.left) >=
+                                std::fabs(remembered.top - remembered.bottom);
+    return withDialog<UvMapArgs>(c, CommandId::UvMap, "UVMap", remembered, [&](const UvMapArgs& a) {
+        LayerTable defaults;
+        const LayerTable& layers = c.interaction ? c.interaction->layers() : defaults;
+        if (a.all) {
+            uvMapAll(c.doc, layers, c.axes, a);
+            return Status{};
+        }
+        if (!c.interaction || !c.interaction->currentView())
+            return Status::failed(StatusCode::NotAvailable, msg::kMappingNeedsView);
+        c.interaction->installCommand(std::make_unique<UvMapOperation>(*c.interaction, a));
+        c.interaction->showStatusId(msg::kPickUvTarget);
+        return Status{};
+    });
 }
 
 // The deform commands go on with the mouse as the default operation.
@@ -147,7 +173,7 @@ void addTransformCommands(CommandRegistry& r) {
         row(C::Twist, "deform.twist", deformOperation(C::Twist)),
         row(C::SkewTwist, "deform.skew-twist", deformOperation(C::SkewTwist)),
         row(C::Whirl, "deform.whirl", deformOperation(C::Whirl)),
-        row(C::UvMap, "deform.uv-map"),
+        row(C::UvMap, "deform.uv-map", uvMapCommand),
         row(C::ProjMap, "deform.proj-map"),
     });
 }
