@@ -49,9 +49,10 @@ class RingSample : public ::testing::Test {
 };
 
 // The shipped samples: the ring made with dialogs, the pendant drawn with mouse lines, the
-// twisted band deformed with a mouse drag and copied in a series.
+// twisted band deformed with a mouse drag and copied in a series, the pattern mapped onto the
+// ring's band.
 TEST_F(RingSample, ScriptsMakeTheShippedDesigns) {
-    for (const char* name : {"ring", "pendant", "twist"}) {
+    for (const char* name : {"ring", "pendant", "twist", "uvmap"}) {
         SCOPED_TRACE(name);
         const std::string design = std::string(name) + ".ovd";
         fs::path made = dir / design;
@@ -160,6 +161,35 @@ TEST_F(RingSample, TwistedBandIsClosedAndKeepsItsVolume) {
     // It is twisted: the band reaches well above its untwisted 2 mm half height.
     const BoundingBox box = doc.objects()[1].boundingBox(Matrix4::identity());
     EXPECT_GT(box.hi.z, 3.0f);
+}
+
+// The pattern wrapped onto the band: six circles of eight CVs, the flat originals gone, every
+// CV on the band's outer face (outside the 9.65 mm centre line of the profile, inside its
+// 10.65 mm outer edge, within the band's height) and the circles spread round the ring.
+TEST_F(RingSample, PatternLiesOnTheBandsOuterFace) {
+    Document doc;
+    ASSERT_EQ(openDesignFile(doc, kExamples / "uvmap.ovd"), StatusCode::Ok);
+    std::vector<double> angles;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() != kClassCurve || o.state != objstate::kPicked) return;
+        const auto& c = static_cast<const CurveObject&>(o);
+        ASSERT_EQ(c.cvCount(), 8);
+        Point3 centre{0, 0, 0};
+        for (const Point3& p : c.cvs) {
+            const double r = std::hypot(p.x, p.y);
+            EXPECT_GT(r, 9.65);
+            EXPECT_LT(r, 10.66);
+            EXPECT_LT(std::fabs(p.z), 2.0f);
+            centre = centre + p / 8.0f;
+        }
+        angles.push_back(std::atan2(centre.y, centre.x) * 180 / std::numbers::pi);
+    });
+    ASSERT_EQ(angles.size(), 6u);
+    // 11.2 mm apart on a 67 mm circumference: about 60 degrees from one to the next.
+    for (size_t i = 1; i < angles.size(); ++i) {
+        const double step = std::fmod(angles[i] - angles[i - 1] + 360.0, 360.0);
+        EXPECT_NEAR(step, 360.0 * 11.2 / 67.0, 1.0);
+    }
 }
 
 TEST_F(RingSample, ExportsAClosedOutwardRingOfTheRightVolume) {
