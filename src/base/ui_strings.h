@@ -98,6 +98,7 @@ inline constexpr int kScriptUnknownAction = 10949;
 // Deform, copy and mapping commands.
 inline constexpr int kDeformNeedsView = 10980;
 inline constexpr int kMappingNeedsView = 10981;
+inline constexpr int kPasteNeedsView = 10982;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

@@ -8,6 +8,7 @@
 #include "model/object_commands.h"
 #include "ops/copy_ops.h"
 #include "ops/deform_ops.h"
+#include "ops/paste_op.h"
 #include "ops/transform_ops.h"
 #include "ops/uv_map.h"
 
@@ -99,6 +100,14 @@ Status uvMapCommand(CommandContext& c) {
     });
 }
 
+// The cut goes to a clipboard and the placing goes on with the mouse.
+Status cutPasteCommand(CommandContext& c) {
+    if (!c.interaction || !c.interaction->currentView())
+        return Status::failed(StatusCode::NotAvailable, msg::kPasteNeedsView);
+    if (!startCutAndPaste(*c.interaction)) c.messages.message(uiText(msg::kNothingToCopy));
+    return Status{};
+}
+
 // The deform commands go on with the mouse as the default operation.
 CommandHandler deformOperation(CommandId command) {
     return [command](CommandContext& ctx) {
@@ -133,7 +142,7 @@ void addTransformCommands(CommandRegistry& r) {
     using C = CommandId;
     using Q = QuarterTurn;
     r.add({
-        row(C::CutPaste, "copy.cut-paste"),
+        row(C::CutPaste, "copy.cut-paste", cutPasteCommand),
         row(C::CopyFlipUp, "copy.flip-up", turn(copyFlip90, Q::Up)),
         row(C::CopyFlipDown, "copy.flip-down", turn(copyFlip90, Q::Down)),
         row(C::CopyFlipLeft, "copy.flip-left", turn(copyFlip90, Q::Left)),
