@@ -247,7 +247,7 @@ struct Runner {
         const auto cid = static_cast<CommandId>(id);
         DeformKind deform;
         if ((cid == CommandId::Subtract || isCurveOperationCommand(cid) ||
-             deformKindOf(cid, deform)) &&
+             deformKindOf(cid, deform) || cid == CommandId::CutPaste || cid == CommandId::UvMap) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);
