@@ -450,6 +450,11 @@ void DeformOperation::drawFeedback(LineRenderer& renderer, int) {
 }
 
 void DeformOperation::undo() {
+    // In a view of another document, Undo is that document's.
+    if (document() != doc_) {
+        Operation::undo();
+        return;
+    }
     if (dragging_ || k_ == 0.0f) return;
     kRedo_ = k_;
     k_ = 0.0f;
@@ -459,6 +464,10 @@ void DeformOperation::undo() {
 }
 
 void DeformOperation::redo() {
+    if (document() != doc_) {
+        Operation::redo();
+        return;
+    }
     if (dragging_ || kRedo_ == 0.0f) return;
     k_ = kRedo_;
     kRedo_ = 0.0f;
@@ -482,6 +491,17 @@ void DeformOperation::finish() {
     k_ = k;
     applyAll();
     doc_->beginStep();
+}
+
+void DeformOperation::viewClosing(OperationView& closing) {
+    if (!doc_ || closing.document() != doc_) return;
+    for (OperationView* other : host().platform().viewsOf(*doc_))
+        if (other != &closing) return;
+    finish();
+    doc_ = nullptr;
+    targets_ = DeformTargets{};
+    dragging_ = false;
+    dragView_ = nullptr;
 }
 
 DeformOperation* startDeformOperation(Interaction& interaction, CommandId command) {

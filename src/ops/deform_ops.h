@@ -136,6 +136,8 @@ class DeformOperation final : public Operation {
     void redo() override;
     // Records the deformation as one step of the document's history.
     void finish() override;
+    // Closing the last view of the document commits what was deformed and lets go of it.
+    void viewClosing(OperationView& closing) override;
 
     // "Bending...   %8.7g" with k.
     std::string parameterText() const;

@@ -135,6 +135,8 @@ void Interaction::setCurrentView(OperationView* view) {
 }
 
 void Interaction::viewClosed(OperationView& view) {
+    for (Operation* op : {default_.get(), command_.get(), view_})
+        if (op) op->viewClosing(view);
     if (currentView_ == &view) currentView_ = nullptr;
     if (captured_ == &view) captured_ = nullptr;
     for (Operation* op : {default_.get(), command_.get(), view_})

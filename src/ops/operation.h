@@ -123,6 +123,9 @@ class Operation {
     // and on a default operation when another default operation replaces it, so that it can
     // commit work it holds outside the document. It is no longer installed while this runs.
     virtual void finish() {}
+    // A view is closing; operations holding geometry of its document let go of it when no
+    // other view shows that document (it is about to close).
+    virtual void viewClosing(OperationView& closing) { (void)closing; }
 
     // The view the operation is bound to (nullptr: every view) and its history.
     OperationView* view = nullptr;

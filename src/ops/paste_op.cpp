@@ -61,7 +61,8 @@ void PasteOperation::onLeftDown(int flags, int x, int y) {
     ViewCamera* cam = camera();
     if (mode_ != kIdle || !doc || !cam) return;
     if (flags & keyflag::kShift) {
-        if (lastPlaced_.empty()) return;
+        // Only the group of this view's design can be sized here.
+        if (lastPlaced_.empty() || doc != placedIn_) return;
         mode_ = kScaling;
     } else {
         mode_ = kPlacing;
@@ -85,7 +86,9 @@ void PasteOperation::onRightDown(int flags, int x, int y) {
     }
     Document* doc = document();
     ViewCamera* cam = camera();
-    if (mode_ != kIdle || !(flags & keyflag::kShift) || lastPlaced_.empty() || !doc || !cam) return;
+    if (mode_ != kIdle || !(flags & keyflag::kShift) || lastPlaced_.empty() || !doc ||
+        doc != placedIn_ || !cam)
+        return;
     mode_ = kRotating;
     anchor_ = pointer_ = snapPointer(*cam, host().snap, x, y, snapmode::kAnchor).point;
     centre_ = centreOf(boxOf(lastPlaced_));
@@ -143,6 +146,7 @@ void PasteOperation::commit() {
     if (!doc) return;
     doc->beginStep();
     lastPlaced_.clear();
+    placedIn_ = doc;
     const Matrix4 M = about(reference_, shape_) * placement_;
     for (const auto& c : clipboard_) {
         std::unique_ptr<ModelObject> copy = c->clone();
@@ -223,6 +227,15 @@ void PasteOperation::undo() {
 void PasteOperation::redo() {
     if (mode_ != kIdle) return;
     if (stepDocument(false)) lastPlaced_.clear();
+}
+
+void PasteOperation::viewClosing(OperationView& closing) {
+    if (lastPlaced_.empty() || closing.document() != placedIn_ || !placedIn_) return;
+    for (OperationView* other : host().platform().viewsOf(*placedIn_))
+        if (other != &closing) return;
+    placedIn_ = nullptr;
+    lastPlaced_.clear();
+    mode_ = kIdle;
 }
 
 bool startCutAndPaste(Interaction& interaction) {

@@ -15,6 +15,8 @@
 
 namespace orv {
 
+class Document;
+
 class PasteOperation final : public Operation {
   public:
     enum Mode { kIdle = 0, kPlacing = 1, kScaling = 2, kRotating = 3 };
@@ -31,6 +33,8 @@ class PasteOperation final : public Operation {
     // The document's undo and redo, not while a button is down.
     void undo() override;
     void redo() override;
+    // The group placed last goes with its document's last view.
+    void viewClosing(OperationView& closing) override;
 
     Mode mode() const { return mode_; }
     const Point3& reference() const { return reference_; }
@@ -49,6 +53,7 @@ class PasteOperation final : public Operation {
     // Sizing and turning given to the groups placed since, about their own centre.
     Matrix4 shape_ = Matrix4::identity();
     std::vector<ModelObject*> lastPlaced_;
+    Document* placedIn_ = nullptr;
     // Scaling and rotating: the anchor of the drag, the centre of the group, the change.
     Point3 anchor_{0, 0, 0};
     Point3 pointer_{0, 0, 0};

@@ -150,6 +150,24 @@ TEST(DeformOperation, FirstDragDecidesTheAxisAndEndsAsOneStep) {
     EXPECT_EQ(s.bytes(), bent);
 }
 
+// Closing the document's last view commits the deformation at once: the operation holds no
+// pointer into a design that is about to go, and ending it later records nothing more.
+TEST(DeformOperation, ClosingTheLastViewCommits) {
+    Scene s;
+    s.add({{0, 0, -5}, {0, 0, 5}});
+    const std::vector<uint8_t> before = s.bytes();
+    DeformOperation* op = s.start(CommandId::Bend);
+    s.dragRight(10);
+    s.interaction.viewClosed(s.view);
+    EXPECT_TRUE(s.doc.history().canUndo());
+    EXPECT_TRUE(op->targets().empty());
+    s.interaction.setCurrentView(&s.view);
+    s.interaction.startPicking(PickMode::Objects);
+    ASSERT_TRUE(s.doc.undo());
+    EXPECT_EQ(s.bytes(), before);
+    EXPECT_FALSE(s.doc.history().canUndo());
+}
+
 // Every kind driven back to k = 0 by a drag the other way, or by Undo inside the operation,
 // restores the saved bytes exactly, and ending it then records nothing.
 TEST(DeformOperation, KZeroRestoresTheOriginalBytesForEveryKind) {
