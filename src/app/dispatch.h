@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/jewels.h"
 #include "ops/transform.h"
+#include "ops/uv_map.h"
 #include "output/estimate.h"
 #include "output/mesh_writer.h"
 #include "output/slicer.h"
@@ -42,6 +43,10 @@ struct DialogMemory {
     RailArgs rail;
     JewelArgs jewel;
     RingSizeArgs ringSize;
+    // The Extend and Revolve dialogs as the extend and revolve copies open them.
+    ExtendArgs extendCopy;
+    RevolveArgs revolveCopy;
+    UvMapArgs uvMap;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -386,6 +386,10 @@ constexpr UiString kStringRun[] = {
     {msg::kStoneShowsNothing,
      "The stone is placed, but it shows nothing: the gem library %s has no stone %s"},
     {msg::kMeasureNeedsView, "measuring needs a view to measure in"},
+    // Deform, copy and mapping commands.
+    {msg::kDeformNeedsView, "deforming needs a view to drag in"},
+    {msg::kMappingNeedsView, "mapping needs a view for its axes"},
+    {msg::kPasteNeedsView, "cut and paste needs a view to place the copies in"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

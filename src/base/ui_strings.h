@@ -41,6 +41,7 @@ inline constexpr int kTransformUndone = 10046;
 inline constexpr int kTransformRedone = 10047;
 inline constexpr int kDeformUndone = 10059;
 inline constexpr int kDeformRedone = 10060;
+inline constexpr int kPickUvTarget = 10075;
 inline constexpr int kConfirmCancel = 10137;
 inline constexpr int kPickedObjects = 10138;
 // Orivanta's own messages, numbered above the inherited range.
@@ -104,6 +105,10 @@ inline constexpr int kMeasuringDistance = 10134;
 inline constexpr int kDistance = 10135;
 inline constexpr int kRoundJewelCaption = 33500;
 inline constexpr int kNoRoundJewel = 33506;
+// Deform, copy and mapping commands.
+inline constexpr int kDeformNeedsView = 10980;
+inline constexpr int kMappingNeedsView = 10981;
+inline constexpr int kPasteNeedsView = 10982;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

@@ -15,6 +15,7 @@
 #include "model/objects.h"
 #include "ops/boolean_ops.h"
 #include "ops/curve_operation.h"
+#include "ops/deform_ops.h"
 #include "ops/operation.h"
 #include "output/formats.h"
 
@@ -248,9 +249,11 @@ struct Runner {
                    std::optional<fs::path> path = {}) {
         // Commands that go on with the mouse need a view to pick in.
         const auto cid = static_cast<CommandId>(id);
+        DeformKind deform;
         if ((cid == CommandId::Subtract || cid == CommandId::MeasureDistance ||
              cid == CommandId::Loft || cid == CommandId::Pipe || cid == CommandId::Rail ||
-             isCurveOperationCommand(cid)) &&
+             isCurveOperationCommand(cid) || deformKindOf(cid, deform) ||
+             cid == CommandId::CutPaste || cid == CommandId::UvMap) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);
@@ -342,6 +345,10 @@ struct Runner {
         if (verb == "pick") {
             if (Status e = args(1, 1); !e.ok()) return e;
             std::string what = lower(w[1].text);
+            // A running deformation is recorded before the picks change, so that Undo takes
+            // them back in the order they were made.
+            if (dynamic_cast<DeformOperation*>(interaction.defaultOperation()))
+                interaction.startPicking(PickMode::Objects);
             doc.beginStep();
             if (what == "none") {
                 pickNone(doc);

@@ -80,7 +80,11 @@ Operation* Interaction::installDefault(std::unique_ptr<Operation> op) {
     replacedViewOps_.clear();
     op->view = nullptr;
     op->history = nullptr;
-    retire(std::move(default_));
+    // The old default operation commits what it holds before the new one starts, so that its
+    // step comes before anything the new one records.
+    std::unique_ptr<Operation> old = std::move(default_);
+    if (old) old->finish();
+    retire(std::move(old));
     default_ = std::move(op);
     if (currentView_)
         if (Document* doc = currentView_->document()) doc->beginStep();
@@ -131,6 +135,8 @@ void Interaction::setCurrentView(OperationView* view) {
 }
 
 void Interaction::viewClosed(OperationView& view) {
+    for (Operation* op : {default_.get(), command_.get(), view_})
+        if (op) op->viewClosing(view);
     if (currentView_ == &view) currentView_ = nullptr;
     if (captured_ == &view) captured_ = nullptr;
     for (Operation* op : {default_.get(), command_.get(), view_})

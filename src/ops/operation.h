@@ -120,9 +120,12 @@ class Operation {
     virtual BoundingBox feedbackBounds() const { return {}; }
     // Called once on a command operation just before the interaction retires it (another
     // command replaces it, a new default operation is installed, or the command is ended),
-    // so that it can commit work it holds outside the document. It is no longer the command
-    // operation while this runs.
+    // and on a default operation when another default operation replaces it, so that it can
+    // commit work it holds outside the document. It is no longer installed while this runs.
     virtual void finish() {}
+    // A view is closing; operations holding geometry of its document let go of it when no
+    // other view shows that document (it is about to close).
+    virtual void viewClosing(OperationView& closing) { (void)closing; }
 
     // The view the operation is bound to (nullptr: every view) and its history.
     OperationView* view = nullptr;

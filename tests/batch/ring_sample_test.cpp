@@ -49,9 +49,10 @@ class RingSample : public ::testing::Test {
 };
 
 // The shipped samples: the ring made with dialogs, the pendant drawn with mouse lines, the
-// bypass ring railed, lofted and piped with mouse picks.
+// bypass ring railed, lofted and piped with mouse picks, the twisted band deformed with a
+// mouse drag and copied in a series, the pattern mapped onto the ring's band.
 TEST_F(RingSample, ScriptsMakeTheShippedDesigns) {
-    for (const char* name : {"ring", "pendant", "bypass"}) {
+    for (const char* name : {"ring", "pendant", "bypass", "twist", "uvmap"}) {
         SCOPED_TRACE(name);
         const std::string design = std::string(name) + ".ovd";
         fs::path made = dir / design;
@@ -141,6 +142,85 @@ double intendedVolume(const CurveObject& profile) {
         moment += (x0 + x1) * cross / 6;
     }
     return 2 * std::numbers::pi * std::fabs(moment);
+}
+
+// Volume of the solid a profile curve sweeps turning once about world axis `axis`, by
+// Pappus: `radial` is the profile's coordinate that is its distance from the axis, `along`
+// the one along it.
+double turnedVolume(const CurveObject& profile, int radial, int along) {
+    PointArray pts = curvePoints(profile.cvs.data(), profile.cvCount(), false, false, true, 512);
+    double moment = 0;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        double r0 = pts[i][radial], a0 = pts[i][along];
+        double r1 = pts[i + 1][radial], a1 = pts[i + 1][along];
+        double cross = r0 * a1 - r1 * a0;
+        moment += (r0 + r1) * cross / 6;
+    }
+    return 2 * std::numbers::pi * std::fabs(moment);
+}
+
+// The twisted band with its eight small rings: nine closed, outward-facing shells. Twisting
+// moves every point within its own plane across the twist axis, which keeps the volume of
+// the solid; the band follows its twisted CVs, not its twisted points, so its volume may
+// differ by the fraction the lean of its CV net costs (about 2 % at this twist).
+TEST_F(RingSample, TwistedBandIsClosedAndKeepsItsVolume) {
+    Document doc;
+    ASSERT_EQ(openDesignFile(doc, kExamples / "twist.ovd"), StatusCode::Ok);
+    std::vector<const CurveObject*> profiles;
+    int beads = 0;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() == kClassCurve) profiles.push_back(static_cast<const CurveObject*>(&o));
+        if (o.classNumber() == kClassSurface && o.state == objstate::kPicked) ++beads;
+    });
+    ASSERT_EQ(profiles.size(), 2u);
+    EXPECT_EQ(beads, 8);
+    // The band's profile turned about Z (distance X), the bead's about X (distance Z).
+    const double intended =
+        turnedVolume(*profiles[0], 0, 2) + beads * turnedVolume(*profiles[1], 2, 0);
+
+    const fs::path stl = dir / "twist.stl";
+    ASSERT_EQ(batch({"export", (kExamples / "twist.ovd").string(), stl.string()}), 0);
+    if (run("command -v admesh").empty()) GTEST_SKIP() << "admesh is not installed";
+    const std::string report = run("admesh -e -d " + stl.string());
+    EXPECT_NE(report.find("Number of parts       :     9"), std::string::npos) << report;
+    EXPECT_NE(report.find("Total disconnected facets        :     0"), std::string::npos) << report;
+    EXPECT_NE(report.find("Facets reversed       :     0"), std::string::npos) << report;
+    const auto at = report.find("Volume   :");
+    ASSERT_NE(at, std::string::npos) << report;
+    const double volume = std::atof(report.c_str() + at + 10);
+    EXPECT_NEAR(volume, intended, 0.03 * intended);
+    // It is twisted: the band reaches well above its untwisted 2 mm half height.
+    const BoundingBox box = doc.objects()[1].boundingBox(Matrix4::identity());
+    EXPECT_GT(box.hi.z, 3.0f);
+}
+
+// The pattern wrapped onto the band: six circles of eight CVs, the flat originals gone, every
+// CV on the band's outer face (outside the 9.65 mm centre line of the profile, inside its
+// 10.65 mm outer edge, within the band's height) and the circles spread round the ring.
+TEST_F(RingSample, PatternLiesOnTheBandsOuterFace) {
+    Document doc;
+    ASSERT_EQ(openDesignFile(doc, kExamples / "uvmap.ovd"), StatusCode::Ok);
+    std::vector<double> angles;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() != kClassCurve || o.state != objstate::kPicked) return;
+        const auto& c = static_cast<const CurveObject&>(o);
+        ASSERT_EQ(c.cvCount(), 8);
+        Point3 centre{0, 0, 0};
+        for (const Point3& p : c.cvs) {
+            const double r = std::hypot(p.x, p.y);
+            EXPECT_GT(r, 9.65);
+            EXPECT_LT(r, 10.66);
+            EXPECT_LT(std::fabs(p.z), 2.0f);
+            centre = centre + p / 8.0f;
+        }
+        angles.push_back(std::atan2(centre.y, centre.x) * 180 / std::numbers::pi);
+    });
+    ASSERT_EQ(angles.size(), 6u);
+    // 11.2 mm apart on a 67 mm circumference: about 60 degrees from one to the next.
+    for (size_t i = 1; i < angles.size(); ++i) {
+        const double step = std::fmod(angles[i] - angles[i - 1] + 360.0, 360.0);
+        EXPECT_NEAR(step, 360.0 * 11.2 / 67.0, 1.0);
+    }
 }
 
 TEST_F(RingSample, ExportsAClosedOutwardRingOfTheRightVolume) {

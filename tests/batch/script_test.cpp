@@ -273,6 +273,48 @@ TEST_F(Script, MoveDragsThePickedObjectAndUndoTakesItBack) {
     EXPECT_EQ(a, b);
 }
 
+// A deform drag becomes one undo step as soon as a later line changes the picks: two undos
+// take back the picks and then the whole deformation, to the bytes saved before it.
+TEST_F(Script, DeformDragIsOneStepBeforeLaterPicks) {
+    const std::string setup =
+        "view front\n"
+        "command 7021 \"No. of CV's\"=8 Diameter=4\n"
+        "save before.ovd\n";
+    ASSERT_EQ(run(setup), 0) << err;
+    ReadResult before = load(dir / "before.ovd");
+    const ViewCamera camera = scriptFrontView(before.objects);
+    const std::string from = pixelOf(camera, {0, 0, 0}), to = pixelOf(camera, {3, 0, 0});
+    const std::string drag = "command deform.taper\npress left " + from +
+                             " in front 800x600\nmove left " + to +
+                             " in front 800x600\nrelease left " + to + " in front 800x600\n";
+    ASSERT_EQ(run(setup + drag + "save tapered.ovd\npick none\nundo\nundo\nsave undone.ovd\n"), 0)
+        << err;
+    auto a = readFile(dir / "before.ovd"), t = readFile(dir / "tapered.ovd"),
+         b = readFile(dir / "undone.ovd");
+    ASSERT_TRUE(a.ok() && t.ok() && b.ok());
+    EXPECT_NE(*a, *t);
+    EXPECT_EQ(*a, *b);
+}
+
+// UV-map onto ONE target: a click on nothing keeps waiting, a click on the band maps.
+TEST_F(Script, UvMapWaitsForAClickOnItsTarget) {
+    const fs::path ring = fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd";
+    const std::string text = "open " + ring.string() +
+                             "\npick none\nview front\n"
+                             "command \"Curve/Circle\" \"No. of CV's\"=8 Diameter=1.5\n"
+                             "command deform.uv-map Horizontal=on Left=0 Right=67 Bottom=-0.6 "
+                             "Top=9.1 \"Map onto ONE curve or surface\"=on\n"
+                             "press left 5 5 in front 800x600\nrelease left 5 5 in front 800x600\n"
+                             "press left 400 300 in front 800x600\n"
+                             "release left 400 300 in front 800x600\nsave mapped.ovd\n";
+    ASSERT_EQ(run(text), 0) << err;
+    // (A save line between the clicks would end the waiting like any other command.)
+    ReadResult mapped = load(dir / "mapped.ovd");
+    ASSERT_EQ(mapped.count, 3);
+    const auto& wrapped = static_cast<const CurveObject&>(mapped.objects[2]);
+    for (const Point3& p : wrapped.cvs) EXPECT_GT(std::hypot(p.x, p.y), 9.65);
+}
+
 // "Object Axis" is one switch for the mouse operations and the quarter turns alike.
 TEST_F(Script, ObjectAxisAlsoTurnsTheQuarterTurnsAboutEachObject) {
     const std::string setup =
