@@ -12,6 +12,7 @@
 #include "ops/transform.h"
 #include "output/estimate.h"
 #include "output/mesh_writer.h"
+#include "output/nc.h"
 #include "output/slicer.h"
 #include "surfaces/sweep_surfaces.h"
 #include "view/view_camera.h"
@@ -36,6 +37,8 @@ struct DialogMemory {
     WeightArgs weight;
     SliceSettings slicing;
     SliceViewer sliceViewer;
+    NcSettings nc;
+    NcShowSettings showNc;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -1,8 +1,13 @@
 // The outputs of the misc menu: slicing, estimates, rendering, NC programs and the
 // height-map STL outputs.
+#include <new>
+
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
+#include "model/objects.h"
 #include "output/estimate.h"
+#include "output/nc.h"
+#include "output/slc.h"
 #include "output/slicer.h"
 
 namespace orv {
@@ -71,6 +76,55 @@ Status sliceDialog(CommandContext& c) {
                                      [&](const SliceSettings& s) { return cutIntoSlices(c, s); });
 }
 
+// ---- NC programs: "NC program" (9120) and "Show NC program" (9121) ----
+
+constexpr const char* kNcFilter = "NC Files (*.nc)|*.nc|All Files (*.*)|*.*|";
+
+Status writeNc(CommandContext& ctx, const NcSettings& s) {
+    std::filesystem::path name = s.fileName;
+    if (name.empty()) {
+        auto chosen = ctx.files.choose(FileRole::Export, kNcFilter);
+        if (!chosen) return Status::cancelled();
+        name = *chosen;
+    }
+    const std::filesystem::path path = withDefaultExtension(name, "nc");
+    // Show NC program offers what was last written, at the scale it was written.
+    ctx.memory.showNc.fileName = path.string();
+    ctx.memory.showNc.scale = s.scale;
+    ScanOptions scan;
+    scan.layerOn = ctx.exportOptions.layerOn;
+    WriteOptions options;
+    if (!ctx.doc.path.empty()) options.inputs.push_back(ctx.doc.path);
+    return ctx.store.write(
+        path,
+        [&](std::ostream& out) {
+            try {
+                return writeNcProgram(ctx.doc.objects(), s, out, scan, 0, ctx.progress);
+            } catch (const std::bad_alloc&) {
+                return Status(StatusCode::NotEnoughMemory);
+            }
+        },
+        options);
+}
+
+Status ncDialog(CommandContext& c) {
+    return withDialog<NcSettings>(c, CommandId::NcProgram, "NC program", c.memory.nc,
+                                  [&](const NcSettings& s) { return writeNc(c, s); });
+}
+
+Status showNcDialog(CommandContext& c) {
+    const std::string caption(uiText(ncmsg::kShowCaption));
+    return withDialog<NcShowSettings>(c, CommandId::ShowNcProgram, caption.c_str(), c.memory.showNc,
+                                      [&](const NcShowSettings& s) {
+                                          auto path = std::make_unique<NcPathObject>();
+                                          path->ncFile =
+                                              withDefaultExtension(s.fileName, "nc").string();
+                                          path->scale = static_cast<float>(s.scale);
+                                          c.doc.addObject(std::move(path), true);
+                                          return Status{};
+                                      });
+}
+
 }  // namespace
 
 void addOutputCommands(CommandRegistry& r) {
@@ -79,8 +133,8 @@ void addOutputCommands(CommandRegistry& r) {
         row(C::RenderToFile, "output.render"),
         row(C::CutIntoSlices, "output.slices", sliceDialog),
         row(C::ShowSlices, "output.show-slices", showSlices),
-        row(C::NcProgram, "output.nc"),
-        row(C::ShowNcProgram, "output.show-nc"),
+        row(C::NcProgram, "output.nc", ncDialog),
+        row(C::ShowNcProgram, "output.show-nc", showNcDialog),
         row(C::StlSupport, "output.stl-support"),
         row(C::StlThreeAxis, "output.stl-3-axis"),
         row(C::StlRotary, "output.stl-rotary"),
