@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "ops/transform.h"
 #include "output/estimate.h"
+#include "output/heightmap.h"
 #include "output/mesh_writer.h"
 #include "output/nc.h"
 #include "output/slicer.h"
@@ -39,6 +40,8 @@ struct DialogMemory {
     SliceViewer sliceViewer;
     NcSettings nc;
     NcShowSettings showNc;
+    ThreeAxisStlArgs threeAxisStl;
+    RotaryStlArgs rotaryStl;
 };
 
 // Everything one command may use. The view axes are those of the active view.

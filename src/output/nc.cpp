@@ -299,24 +299,42 @@ ProfileTable makeTable(double reach, double sx, double sy, int nx, int ny, F&& f
 }
 
 // out(c, r) = best over the window of in(c + dc, r + dr) + table(dc, dr), from `start`.
-template <class Better>
-HeightMap windowed(const HeightMap& in, const ProfileTable& t, float start, Better better) {
+// An offset whose value loses to the centre's even between the map's extremes can never
+// win, so it is not visited: beyond the tool's reach that is every offset on any real map.
+template <bool Maximum>
+HeightMap windowed(const HeightMap& in, const ProfileTable& t, float start) {
+    auto better = [](float a, float b) { return Maximum ? std::max(a, b) : std::min(a, b); };
     HeightMap out;
     out.nx = in.nx;
     out.ny = in.ny;
     out.h.assign(in.h.size(), start);
+    if (in.h.empty()) return out;
+    const auto [lo, hi] = std::minmax_element(in.h.begin(), in.h.end());
+    const float centre = t.at(0, 0);
+    struct Offset {
+        int dc, dr;
+        float f;
+    };
+    std::vector<Offset> offsets;
+    for (int dr = -t.wr; dr <= t.wr; ++dr)
+        for (int dc = -t.wc; dc <= t.wc; ++dc) {
+            const float f = t.at(std::abs(dc), std::abs(dr));
+            // f on the highest point against the centre on the lowest (for a maximum; the
+            // mirror for a minimum).
+            if (Maximum ? *hi + f < *lo + centre : *lo + f > *hi + centre) continue;
+            offsets.push_back({dc, dr, f});
+        }
     const int nx = in.nx;
     for (int r = 0; r < in.ny; ++r) {
         float* o = &out.h[static_cast<size_t>(r) * nx];
-        for (int dr = -t.wr; dr <= t.wr; ++dr) {
-            const int nr = r + dr;
+        for (const Offset& k : offsets) {
+            const int nr = r + k.dr;
             if (nr < 0 || nr >= in.ny) continue;
             const float* src = &in.h[static_cast<size_t>(nr) * nx];
-            for (int dc = -t.wc; dc <= t.wc; ++dc) {
-                const float f = t.at(std::abs(dc), std::abs(dr));
-                const int c0 = std::max(0, -dc), c1 = std::min(nx, nx - dc);
-                for (int c = c0; c < c1; ++c) o[c] = better(o[c], src[c + dc] + f);
-            }
+            const int dc = k.dc;
+            const float f = k.f;
+            const int c0 = std::max(0, -dc), c1 = std::min(nx, nx - dc);
+            for (int c = c0; c < c1; ++c) o[c] = better(o[c], src[c + dc] + f);
         }
     }
     return out;
@@ -326,7 +344,7 @@ HeightMap lowerByBall(const HeightMap& in, double b, double sx, double sy) {
     const ProfileTable t = makeTable(b, sx, sy, in.nx, in.ny, [b](double d) {
         return d <= b ? -std::sqrt(std::max(0.0, b * b - d * d)) : 999.0;
     });
-    return windowed(in, t, 9999.0f, [](float a, float v) { return std::min(a, v); });
+    return windowed<false>(in, t, 9999.0f);
 }
 
 }  // namespace
@@ -373,7 +391,7 @@ HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s) {
             break;
         }
     }
-    return windowed(*source, t, -9999.0f, [](float a, float v) { return std::max(a, v); });
+    return windowed<true>(*source, t, -9999.0f);
 }
 
 // ---- dialects ----
