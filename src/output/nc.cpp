@@ -729,7 +729,8 @@ std::vector<Point3> readNcPath(std::string_view text, double scale) {
             if (j < n && text[j] == '+') ++j;
             double v = 0;
             auto [ptr, ec] = std::from_chars(text.data() + j, text.data() + n, v);
-            if (ec == std::errc() && std::isfinite(v)) {
+            // A coordinate no float can hold is not a position on any machine.
+            if (ec == std::errc() && std::isfinite(v) && std::fabs(v / scale) < 1e30) {
                 p[ch - 'X'] = v / scale;
                 lineSet = true;
                 i = static_cast<size_t>(ptr - text.data());

@@ -135,8 +135,8 @@ std::string validate(const NcShowSettings& s);
 
 // The tool path of a G code file: text up to the next X, Y or Z is skipped, '(' skips the rest
 // of the line, each X/Y/Z number sets that coordinate divided by `scale` (modal, from 0), and
-// every line that set a coordinate adds the point to one polyline. A file that cannot be read
-// gives no points.
+// every line that set a coordinate adds the point to one polyline. A number beyond a float's
+// range (1e30 mm after scaling) sets nothing.
 std::vector<Point3> readNcPath(std::string_view text, double scale);
 
 }  // namespace orv

@@ -378,6 +378,10 @@ TEST(NcPath, ReadsModalCoordinatesAndSkipsComments) {
     EXPECT_EQ(p[1], (Point3{0.5f, 1, -0.5f}));
     EXPECT_EQ(p[2], (Point3{2, 1, -0.5f}));
     EXPECT_TRUE(readNcPath("X", 1.0).empty());
+    // A number no float holds leaves the coordinate as it was.
+    const auto huge = readNcPath("X1\nZ1e52 Y2\n", 1.0);
+    ASSERT_EQ(huge.size(), 2u);
+    EXPECT_EQ(huge[1], (Point3{1, 2, 0}));
     EXPECT_TRUE(readNcPath(text, 0.0).empty());
 }
 
