@@ -12,6 +12,7 @@
 
 #include "base/ui_strings.h"
 #include "model/object_list.h"
+#include "output/slc.h"
 #include "output/slice_order.h"
 
 namespace orv {
@@ -743,6 +744,213 @@ std::vector<Point3> readNcPath(std::string_view text, double scale) {
         points.push_back(
             {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
     return points;
+}
+
+}  // namespace orv
+
+// ---- the hatching program of a slice file ----
+
+namespace orv {
+
+std::string validate(const MeikoSettings& m) {
+    if (!within(m.hatchInterval, 0.001, 1000))
+        return "Hatching Interval (mm) must be between 0.001 and 1000 (" +
+               formatNumber(m.hatchInterval) + " given)";
+    if (m.hatchEvery < 1 || m.hatchEvery > 10000)
+        return "Hatching per No. of Layers must be between 1 and 10000 (" +
+               std::to_string(m.hatchEvery) + " given)";
+    if (!within(m.sliceThickness, 0, 1000000) || !(m.sliceThickness > 0))
+        return "Slice thickness must be greater than 0 (" + formatNumber(m.sliceThickness) +
+               " given)";
+    return {};
+}
+
+namespace {
+
+class MeikoWriter {
+  public:
+    explicit MeikoWriter(NcOut& out) : out_(out) {}
+    void travel(long long x, long long y, bool firstOfLayer, long long z) {
+        if (cutting_) out_.put("M01\n");
+        cutting_ = false;
+        char line[96];
+        if (firstOfLayer)
+            std::snprintf(line, sizeof line, "G02 %lld %lld %lld\n", x, y, z);
+        else
+            std::snprintf(line, sizeof line, "G03 %lld %lld\n", x, y);
+        out_.put(line);
+    }
+    void cut(long long x, long long y) {
+        if (!cutting_) out_.put("M00\n");
+        cutting_ = true;
+        char line[64];
+        std::snprintf(line, sizeof line, "G01 %lld %lld\n", x, y);
+        out_.put(line);
+    }
+    void finish() {
+        if (cutting_) out_.put("M01\n");
+        cutting_ = false;
+        out_.put("EON\n");
+    }
+
+  private:
+    NcOut& out_;
+    bool cutting_ = false;
+};
+
+// One inside stretch of a hatch line, in hatch units along the line, with the boundary edges
+// its two ends lie on.
+struct HatchSpan {
+    int line = 0;
+    double a = 0, b = 0;  // a < b
+    uint64_t edgeA = 0, edgeB = 0;
+    bool done = false;
+};
+
+}  // namespace
+
+Status writeMeikoProgram(const SliceFile& file, const MeikoSettings& m, std::ostream& out) {
+    if (std::string e = validate(m); !e.empty())
+        return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {e});
+    const double mm = file.toMillimetres();
+    const double minX = file.extents[0] * mm, maxX = file.extents[1] * mm;
+    const double minY = file.extents[2] * mm, maxY = file.extents[3] * mm;
+    const double minZ = file.extents[4] * mm, maxZ = file.extents[5] * mm;
+    const double h = m.hatchInterval;
+    NcOut buffer(out);
+    char line[128];
+    // The extents are floats: 0.2f - 0.1f is a hair above 0.1, which is no reason for a
+    // box 0.01 mm taller.
+    auto ceil100 = [](double v) { return static_cast<long long>(std::ceil(100.0 * v - 1e-4)); };
+    std::snprintf(line, sizeof line, "BOX %lld %lld %lld\n", ceil100(maxX - minX),
+                  ceil100(maxY - minY), ceil100(maxZ - minZ));
+    buffer.put(line);
+    std::snprintf(line, sizeof line, "HSL %lld\n",
+                  static_cast<long long>(std::floor(1000.0 * m.sliceThickness + 0.5)));
+    buffer.put(line);
+    auto written = [](double mmFromMin) {
+        return static_cast<long long>(std::floor(mmFromMin * 100.0 + 0.5));
+    };
+    MeikoWriter w(buffer);
+    int hatched = 0;
+    std::vector<HatchSpan> spans;
+    std::vector<std::pair<double, uint64_t>> crossings;
+    for (size_t li = 0; li < file.layers.size(); ++li) {
+        const SlcLayer& layer = file.layers[li];
+        if (layer.boundaries.empty()) continue;
+        const long long z = static_cast<long long>(std::floor(layer.z * mm * 100.0 + 0.5));
+        bool first = true;
+        for (const SlcBoundary& b : layer.boundaries) {
+            if (b.points.empty()) continue;
+            auto X = [&](const SlcPoint& p) { return written(p.x * mm - minX); };
+            auto Y = [&](const SlcPoint& p) { return written(p.y * mm - minY); };
+            w.travel(X(b.points[0]), Y(b.points[0]), first, z);
+            first = false;
+            for (size_t k = 1; k < b.points.size(); ++k) w.cut(X(b.points[k]), Y(b.points[k]));
+            if (!(b.points.back() == b.points.front())) w.cut(X(b.points[0]), Y(b.points[0]));
+        }
+        if (static_cast<int>(li) % m.hatchEvery != 0) continue;
+        // Hatch lines run along X on even hatched layers and along Y on odd ones; the scan
+        // works in (along, across) hatch units either way.
+        const bool alongY = hatched++ % 2 == 1;
+        spans.clear();
+        int lo = INT32_MAX, hi = INT32_MIN;
+        auto across = [&](const SlcPoint& p) {
+            return alongY ? (p.x * mm - minX) / h : (p.y * mm - minY) / h;
+        };
+        auto along = [&](const SlcPoint& p) {
+            return alongY ? (p.y * mm - minY) / h : (p.x * mm - minX) / h;
+        };
+        for (const SlcBoundary& b : layer.boundaries)
+            for (const SlcPoint& p : b.points) {
+                const double c = across(p);
+                lo = std::min(lo, static_cast<int>(std::ceil(std::max(c, -1e9))));
+                hi = std::max(hi, static_cast<int>(std::floor(std::min(c, 1e9))));
+            }
+        if (static_cast<double>(hi) - lo > 1e7)
+            return Status::failed(StatusCode::TooLarge, msg::kTooLarge,
+                                  {"more than ten million hatch lines in a layer"});
+        for (int l = lo; l <= hi; ++l) {
+            crossings.clear();
+            uint64_t edgeId = 0;
+            for (size_t bi = 0; bi < layer.boundaries.size(); ++bi) {
+                const auto& pts = layer.boundaries[bi].points;
+                for (size_t k = 0; k + 1 < pts.size(); ++k, ++edgeId) {
+                    const double c0 = across(pts[k]), c1 = across(pts[k + 1]);
+                    // Half open, so a line through a vertex meets one of its two edges.
+                    if ((c0 <= l) == (c1 <= l)) continue;
+                    const double t = (l - c0) / (c1 - c0);
+                    const double a0 = along(pts[k]), a1 = along(pts[k + 1]);
+                    crossings.push_back({a0 + t * (a1 - a0), edgeId});
+                }
+                ++edgeId;
+            }
+            std::sort(crossings.begin(), crossings.end());
+            for (size_t k = 0; k + 1 < crossings.size(); k += 2)
+                spans.push_back({l, crossings[k].first, crossings[k + 1].first, crossings[k].second,
+                                 crossings[k + 1].second, false});
+        }
+        // Cut every span once, serpentine: each from the end nearest the tool.
+        auto point = [&](int l, double a) {
+            const double u = a * h, v = l * h;
+            return alongY ? std::pair{written(v), written(u)} : std::pair{written(u), written(v)};
+        };
+        size_t next = 0;
+        bool atB = false;  // the tool is at the current span's b end
+        const HatchSpan* cur = nullptr;
+        for (size_t count = 0; count < spans.size(); ++count) {
+            HatchSpan* pick = nullptr;
+            bool fromB = false, joined = false;
+            if (cur) {
+                const double at = atB ? cur->b : cur->a;
+                const uint64_t edge = atB ? cur->edgeB : cur->edgeA;
+                // A span of the next line that ends on the same boundary edge: cut along it.
+                for (HatchSpan& s : spans) {
+                    if (s.done || s.line != cur->line + 1) continue;
+                    if (s.edgeA == edge || s.edgeB == edge) {
+                        pick = &s;
+                        fromB = s.edgeB == edge;
+                        joined = true;
+                        break;
+                    }
+                }
+                // Otherwise the nearest span end within 5 units on the next 5 lines.
+                double best = 5.0;
+                for (HatchSpan& s : spans) {
+                    if (joined) break;
+                    if (s.done || s.line <= cur->line || s.line > cur->line + 5) continue;
+                    for (bool endB : {false, true}) {
+                        const double d = std::fabs((endB ? s.b : s.a) - at);
+                        if (d <= best) {
+                            best = d;
+                            pick = &s;
+                            fromB = endB;
+                        }
+                    }
+                }
+            }
+            if (!pick) {
+                while (spans[next].done) ++next;
+                pick = &spans[next];
+                fromB = false;
+                joined = false;
+            }
+            const auto [sx, sy] = point(pick->line, fromB ? pick->b : pick->a);
+            const auto [ex, ey] = point(pick->line, fromB ? pick->a : pick->b);
+            if (joined)
+                w.cut(sx, sy);
+            else
+                w.travel(sx, sy, false, 0);
+            w.cut(ex, ey);
+            pick->done = true;
+            cur = pick;
+            atB = !fromB;
+        }
+    }
+    w.finish();
+    buffer.flush();
+    if (!buffer.good()) return Status(StatusCode::CannotWrite);
+    return {};
 }
 
 }  // namespace orv

@@ -139,4 +139,24 @@ std::string validate(const NcShowSettings& s);
 // range (1e30 mm after scaling) sets nothing.
 std::vector<Point3> readNcPath(std::string_view text, double scale);
 
+// ---- the hatching program of a slice file ----
+
+struct SliceFile;
+
+struct MeikoSettings {
+    double hatchInterval = 0.05;  // mm between hatch lines
+    int hatchEvery = 4;           // every n-th layer is hatched (1: every layer), from the first
+    double sliceThickness = 0.1;  // mm, for the "HSL" line
+};
+// Empty when usable: an interval from 0.001 to 1000 mm, 1 to 10000 layers, a thickness > 0.
+std::string validate(const MeikoSettings& m);
+
+// The program of a Meiko machine: the "BOX" and "HSL" lines, then per layer its boundaries as
+// outlines and, on hatched layers, hatch lines one interval apart, alternately along X and Y
+// from one hatched layer to the next; "EON" at the end. Coordinates are 0.01 mm from the
+// file's minimum X and Y. Spans on neighbouring lines that end on one boundary edge are joined
+// by a cut; otherwise the nearest span end within 5 intervals on the next 5 lines is reached
+// by a move without cutting, and failing that the next span left.
+Status writeMeikoProgram(const SliceFile& file, const MeikoSettings& m, std::ostream& out);
+
 }  // namespace orv

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "output/slc.h"
 #include "solids.h"
 
 namespace orv {
@@ -383,6 +386,83 @@ TEST(NcPath, ReadsModalCoordinatesAndSkipsComments) {
     ASSERT_EQ(huge.size(), 2u);
     EXPECT_EQ(huge[1], (Point3{1, 2, 0}));
     EXPECT_TRUE(readNcPath(text, 0.0).empty());
+}
+
+// Two layers of a 1 mm square, hatched every 0.25 mm: the outline, then spans joined along
+// the square's sides in a serpentine, along X on the first layer and along Y on the second.
+TEST(NcMeiko, OutlinesAndSerpentineHatchesInHundredths) {
+    SliceFile file;
+    file.extents = {0, 1, 0, 1, 0, 1};
+    SlcBoundary square;
+    square.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    file.layers.push_back({0.1f, {square}});
+    file.layers.push_back({0.2f, {square}});
+    MeikoSettings m;
+    m.hatchInterval = 0.25;
+    m.hatchEvery = 1;
+    m.sliceThickness = 0.1;
+    std::ostringstream out;
+    ASSERT_TRUE(writeMeikoProgram(file, m, out).ok());
+    const std::string outline = "M00\nG01 100 0\nG01 100 100\nG01 0 100\nG01 0 0\n";
+    const std::string want =
+        "BOX 100 100 100\nHSL 100\n"
+        "G02 0 0 10\n" +
+        outline +
+        "M01\nG03 0 0\nM00\nG01 100 0\nG01 100 25\nG01 0 25\n"
+        "G01 0 50\nG01 100 50\nG01 100 75\nG01 0 75\n"
+        "M01\nG02 0 0 20\n" +
+        outline +
+        "M01\nG03 0 0\nM00\nG01 0 100\nG01 25 100\nG01 25 0\n"
+        "G01 50 0\nG01 50 100\nG01 75 100\nG01 75 0\n"
+        "M01\nEON\n";
+    EXPECT_EQ(out.str(), want);
+
+    // Every second layer hatched: the second has its outline only.
+    m.hatchEvery = 2;
+    std::ostringstream sparse;
+    ASSERT_TRUE(writeMeikoProgram(file, m, sparse).ok());
+    EXPECT_EQ(sparse.str().find("G01 25 100"), std::string::npos);
+    EXPECT_NE(sparse.str().find("G02 0 0 20\n"), std::string::npos);
+
+    m.hatchInterval = 0;
+    std::ostringstream refused;
+    EXPECT_EQ(writeMeikoProgram(file, m, refused).code(), StatusCode::BadArgument);
+    EXPECT_TRUE(refused.str().empty());
+}
+
+// Two squares side by side on one layer: the hatch moves without cutting from one to the
+// other, never across the gap with the tool down.
+TEST(NcMeiko, SeparateRegionsAreReachedWithoutCutting) {
+    SliceFile file;
+    file.extents = {0, 3, 0, 1, 0, 1};
+    SlcBoundary a, b;
+    a.points = {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
+    b.points = {{2, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 0}};
+    file.layers.push_back({0.0f, {a, b}});
+    MeikoSettings m;
+    m.hatchInterval = 0.5;
+    m.hatchEvery = 1;
+    std::ostringstream out;
+    ASSERT_TRUE(writeMeikoProgram(file, m, out).ok());
+    // Cutting moves of the hatch never change X by more than a square's width.
+    const auto l = lines(out.str());
+    long lastX = 0;
+    bool cutting = false;
+    for (const std::string& line : l) {
+        long x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "G01 %ld %ld", &x, &y) == 2) {
+            if (cutting) {
+                EXPECT_LE(std::labs(x - lastX), 100) << line;
+            }
+            cutting = true;
+            lastX = x;
+        } else if (std::sscanf(line.c_str(), "G03 %ld %ld", &x, &y) == 2 ||
+                   std::sscanf(line.c_str(), "G02 %ld %ld", &x, &y) == 2) {
+            cutting = false;
+            lastX = x;
+        }
+    }
+    EXPECT_EQ(l.back(), "EON");
 }
 
 }  // namespace
