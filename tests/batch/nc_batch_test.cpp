@@ -303,6 +303,30 @@ TEST_F(NcBatch, SameProgramOnOneAndTwoThreads) {
     EXPECT_EQ(text[0], text[1]);
 }
 
+// The dialog rows from a script: the same labels as the desktop's dialog, the remembered values
+// kept for the next run, and a refused value writing nothing.
+TEST_F(NcBatch, ScriptRunsTheNcCommandsByTheirDialogLabels) {
+    const fs::path nc = dir / "scripted.nc", bad = dir / "refused.nc";
+    const fs::path script = dir / "nc.ovs";
+    std::ofstream(script) << "open " << (kExamples / "ring.ovd").string() << "\n"
+                          << "command output.nc \"NC file name\"=" << nc.string()
+                          << " \"NC file format\"=\"Roland MDX-15/20\" \"Fine X step\"=0.25"
+                             " \"Fine Y step\"=0.25 \"Fine cut\"=1 \"To and fro machining\"=on\n"
+                          << "command output.show-nc\n";
+    std::string out, err;
+    ASSERT_EQ(batch({"script", script.string()}, &out, &err), 0) << err;
+    const std::string text = read(nc);
+    EXPECT_EQ(text.rfind(";;^IN;\n", 0), 0u);
+    EXPECT_NE(text.find("Z"), std::string::npos);
+
+    std::ofstream(script) << "open " << (kExamples / "ring.ovd").string() << "\n"
+                          << "command output.nc \"NC file name\"=" << bad.string()
+                          << " \"Fine X step\"=0\n";
+    EXPECT_NE(batch({"script", script.string()}, &out, &err), 0);
+    EXPECT_NE(err.find("Fine X step must be greater than 0"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(bad));
+}
+
 // The number after `label` in admesh's report (its original column).
 double admeshField(const std::string& report, const std::string& label) {
     const size_t at = report.find(label);
