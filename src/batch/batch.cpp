@@ -343,6 +343,30 @@ int cmdHeightMap(const Invocation& inv, const std::string& in, const std::string
     return 0;
 }
 
+int cmdMeiko(const Invocation& inv, const std::string& in, const std::string& out,
+             const MeikoSettings& m) {
+    if (std::string e = validate(m); !e.empty()) {
+        inv.err << "orivanta-batch meiko: " << e << "\n";
+        return 2;
+    }
+    Result<SliceFile> file = loadSlc(in);
+    if (!file.ok()) {
+        report(inv.err, file.status(), in);
+        return 1;
+    }
+    const fs::path path = withDefaultExtension(out, "nc");
+    DirectFileStore store;
+    WriteOptions options;
+    options.inputs.push_back(in);
+    Status s = store.write(
+        path, [&](std::ostream& o) { return writeMeikoProgram(*file, m, o); }, options);
+    if (!s.ok()) {
+        report(inv.err, s, path);
+        return 1;
+    }
+    return 0;
+}
+
 // ---- options ----
 
 // A command-line option that sets one field of a command's dialog arguments through the
@@ -731,6 +755,51 @@ const std::vector<BatchCommand>& batchCommands() {
                  }
                  return cmdHeightMap(inv, files->names[0], files->names[1], **kind, *res, *ascii,
                                      *threads);
+             };
+         }},
+        {"meiko",
+         "meiko IN.slc OUT.nc [--interval MM] [--every N] [--thickness MM]\n"
+         "                             hatching program of a slice file for a Meiko machine\n"
+         "                             (hatch lines 0.05 mm apart on every 4th layer; the\n"
+         "                             slices 0.1 mm thick unless given)",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto m = std::make_shared<MeikoSettings>();
+             app.add_option("FILES", files->names, "the slice file and the NC file");
+             auto number = [](const std::string& name, double& to) {
+                 return [name, &to](const std::string& t) {
+                     auto v = parseNumber(t);
+                     if (!v)
+                         throw CLI::ValidationError(name + " wants a number, not \"" + t + "\"");
+                     to = *v;
+                 };
+             };
+             app.add_option_function<std::string>("--interval",
+                                                  number("--interval", m->hatchInterval),
+                                                  "hatch interval in mm (default 0.05)")
+                 ->type_name("MM");
+             app.add_option_function<std::string>(
+                    "--every",
+                    [m](const std::string& t) {
+                        auto v = parseInteger(t);
+                        if (!v)
+                            throw CLI::ValidationError("--every wants a whole number, not \"" + t +
+                                                       "\"");
+                        m->hatchEvery = *v;
+                    },
+                    "hatch every N-th layer (default 4)")
+                 ->type_name("N");
+             app.add_option_function<std::string>("--thickness",
+                                                  number("--thickness", m->sliceThickness),
+                                                  "slice thickness in mm (default 0.1)")
+                 ->type_name("MM");
+             return [&inv, files, m]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch meiko IN.slc OUT.nc [--interval MM] "
+                                "[--every N] [--thickness MM]\n";
+                     return 2;
+                 }
+                 return cmdMeiko(inv, files->names[0], files->names[1], *m);
              };
          }},
         {"script",

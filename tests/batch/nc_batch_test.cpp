@@ -327,6 +327,39 @@ TEST_F(NcBatch, ScriptRunsTheNcCommandsByTheirDialogLabels) {
     EXPECT_FALSE(fs::exists(bad));
 }
 
+// A slice file of the pendant becomes a hatching program: a box line, outlines and hatches of
+// every layer in 0.01 mm from the file's minimum corner, ended by EON.
+TEST_F(NcBatch, MeikoProgramFromASliceFile) {
+    const fs::path slc = dir / "p.slc", nc = dir / "p.nc";
+    ASSERT_EQ(batch({"slice", (kExamples / "pendant.ovd").string(), slc.string(), "--thickness",
+                     "0.5", "--xy", "0.05"}),
+              0);
+    std::string err;
+    ASSERT_EQ(batch({"meiko", slc.string(), nc.string(), "--interval", "0.2", "--every", "2",
+                     "--thickness", "0.5"},
+                    nullptr, &err),
+              0)
+        << err;
+    const auto text = read(nc);
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(std::regex_match(line, std::regex("BOX [0-9]+ [0-9]+ [0-9]+"))) << line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "HSL 500");
+    const std::regex re("^(G0[13] -?[0-9]+ -?[0-9]+|G02 -?[0-9]+ -?[0-9]+ -?[0-9]+|M0[01]|EON)$");
+    size_t layers = 0, n = 0;
+    for (; std::getline(in, line); ++n) {
+        ASSERT_TRUE(std::regex_match(line, re)) << line;
+        layers += line.rfind("G02", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_GT(layers, 10u);
+    EXPECT_EQ(text.substr(text.size() - 4), "EON\n");
+    EXPECT_EQ(batch({"meiko", nc.string(), (dir / "q.nc").string()}), 1);  // not a slice file
+    EXPECT_EQ(batch({"meiko", slc.string(), (dir / "q.nc").string(), "--every", "0"}), 2);
+    EXPECT_FALSE(fs::exists(dir / "q.nc"));
+}
+
 // The number after `label` in admesh's report (its original column).
 double admeshField(const std::string& report, const std::string& label) {
     const size_t at = report.find(label);
