@@ -124,6 +124,12 @@ std::string validate(const NcSettings& s) {
         if (!within(s.roughStepZ, 0, big) || !(s.roughStepZ > 0))
             return "Roughing Z step must be greater than 0 (" + formatNumber(s.roughStepZ) +
                    " given)";
+        // Each layer is a pass over the whole map: a step typed in microns instead of
+        // millimetres would run for days.
+        const double height = std::fabs(double{s.corner2.z} - s.corner1.z);
+        if ((height - s.allowance) / s.roughStepZ > kMaxRoughingLayers)
+            return "Roughing Z step " + formatNumber(s.roughStepZ) + " gives more than " +
+                   std::to_string(kMaxRoughingLayers) + " roughing layers";
     }
     if (!within(s.diameter, 0, big) || !(s.diameter > 0))
         return "Tool diameter must be greater than 0 (" + formatNumber(s.diameter) + " given)";

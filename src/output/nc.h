@@ -64,10 +64,13 @@ struct NcSettings {
     static const std::vector<DialogField<NcSettings>>& fields();
 };
 
+// More roughing layers than any block needs.
+inline constexpr int kMaxRoughingLayers = 10000;
+
 // Empty when a program can be made with these values, otherwise what is wrong. Refuses what
 // would divide by zero or sample nothing: steps of 0, a roughing Y step under half the fine Y
-// step (a row step of 0), a roughing Z step of 0 when roughing, a tool of no size, a box
-// without extent along an axis, a scale of 0.
+// step (a row step of 0), a roughing Z step of 0 (or giving more than kMaxRoughingLayers
+// layers) when roughing, a tool of no size, a box without extent along an axis, a scale of 0.
 std::string validate(const NcSettings& s);
 
 // The scale presets: "1", "cm -> mm", "mm -> cm", "inch -> mm", "mm -> inch", "inch -> cm",

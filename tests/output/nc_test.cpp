@@ -82,6 +82,8 @@ TEST(NcValidate, RefusesWhatWouldDivideByZeroOrSampleNothing) {
         {"roughing Y step below half the fine step", [](NcSettings& s) { s.roughStepY = 0.04; },
          "Roughing Y step"},
         {"roughing Z step 0", [](NcSettings& s) { s.roughStepZ = 0; }, "Roughing Z step"},
+        {"roughing Z step in microns", [](NcSettings& s) { s.roughStepZ = 0.001; },
+         "more than 10000 roughing layers"},
         {"tool diameter 0", [](NcSettings& s) { s.diameter = 0; }, "Tool diameter"},
         {"flat box", [](NcSettings& s) { s.corner2.z = s.corner1.z; }, "no size along Z"},
         {"conical angle 0",
