@@ -13,7 +13,9 @@
 #include "ops/transform.h"
 #include "ops/uv_map.h"
 #include "output/estimate.h"
+#include "output/heightmap.h"
 #include "output/mesh_writer.h"
+#include "output/nc.h"
 #include "output/slicer.h"
 #include "surfaces/pipes_rails.h"
 #include "surfaces/sweep_surfaces.h"
@@ -47,6 +49,10 @@ struct DialogMemory {
     ExtendArgs extendCopy;
     RevolveArgs revolveCopy;
     UvMapArgs uvMap;
+    NcSettings nc;
+    NcShowSettings showNc;
+    ThreeAxisStlArgs threeAxisStl;
+    RotaryStlArgs rotaryStl;
 };
 
 // Everything one command may use. The view axes are those of the active view.

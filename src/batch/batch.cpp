@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 
 #include "app/dispatch.h"
@@ -23,6 +24,9 @@
 #include "output/design_report.h"
 #include "output/estimate.h"
 #include "output/formats.h"
+#include "output/heightmap.h"
+#include "output/nc.h"
+#include "output/slc.h"
 #include "output/slicer.h"
 
 namespace orv {
@@ -364,6 +368,99 @@ int cmdSlice(const Invocation& inv, const std::string& in, const std::string& ou
     return 0;
 }
 
+int cmdNc(const Invocation& inv, const std::string& in, const std::string& out,
+          const NcSettings& settings, int threads, bool timings) {
+    if (std::string e = validate(settings); !e.empty()) {
+        inv.err << "orivanta-batch nc: " << e << "\n";
+        return 2;
+    }
+    Document doc(gemLibrary(inv.env));
+    if (!openForBatch(doc, in, inv.err)) return 1;
+    const fs::path path = withDefaultExtension(out, "nc");
+    DirectFileStore store;
+    WriteOptions options;
+    options.inputs.push_back(in);
+    NcTimings t;
+    Status s;
+    {
+        TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
+        s = store.write(
+            path,
+            [&](std::ostream& o) {
+                return writeNcProgram(doc.objects(), settings, o, {}, threads, &progress, &t);
+            },
+            options);
+    }
+    if (!s.ok()) {
+        report(inv.err, s, s.code() == StatusCode::NothingToDo ? fs::path(in) : path);
+        return 1;
+    }
+    inv.out << path.string() << ": " << t.bytes << " bytes\n";
+    if (timings) {
+        const double all = t.sampling + t.compensation + t.writing;
+        auto share = [all](double v) { return all > 0 ? 100.0 * v / all : 0.0; };
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "sampling %.3f s (%.0f%%), compensation %.3f s (%.0f%%), writing %.3f s "
+                      "(%.0f%%), total %.3f s\n",
+                      t.sampling, share(t.sampling), t.compensation, share(t.compensation),
+                      t.writing, share(t.writing), all);
+        inv.out << buf;
+    }
+    return 0;
+}
+
+int cmdHeightMap(const Invocation& inv, const std::string& in, const std::string& out,
+                 HeightMapKind kind, const HeightMapResolution& res, bool ascii, int threads) {
+    Document doc(gemLibrary(inv.env));
+    if (!openForBatch(doc, in, inv.err)) return 1;
+    fs::path path = out;
+    if (!path.has_extension()) path += ".stl";
+    DirectFileStore store;
+    WriteOptions options;
+    options.inputs.push_back(in);
+    Status s;
+    {
+        TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
+        s = store.write(
+            path,
+            [&](std::ostream& o) {
+                return writeHeightMapStl(doc.objects(), kind, res, ascii, o, {}, threads,
+                                         &progress);
+            },
+            options);
+    }
+    if (!s.ok()) {
+        report(inv.err, s, s.code() == StatusCode::NothingToDo ? fs::path(in) : path);
+        return 1;
+    }
+    return 0;
+}
+
+int cmdMeiko(const Invocation& inv, const std::string& in, const std::string& out,
+             const MeikoSettings& m) {
+    if (std::string e = validate(m); !e.empty()) {
+        inv.err << "orivanta-batch meiko: " << e << "\n";
+        return 2;
+    }
+    Result<SliceFile> file = loadSlc(in);
+    if (!file.ok()) {
+        report(inv.err, file.status(), in);
+        return 1;
+    }
+    const fs::path path = withDefaultExtension(out, "nc");
+    DirectFileStore store;
+    WriteOptions options;
+    options.inputs.push_back(in);
+    Status s = store.write(
+        path, [&](std::ostream& o) { return writeMeikoProgram(*file, m, o); }, options);
+    if (!s.ok()) {
+        report(inv.err, s, path);
+        return 1;
+    }
+    return 0;
+}
+
 // ---- options ----
 
 // A command-line option that sets one field of a command's dialog arguments through the
@@ -417,6 +514,58 @@ std::function<std::string(const std::string&)> lengthCheck(const std::string& na
                    "\"";
         return {};
     };
+}
+
+// An option of several comma-separated numbers, each set through the dialog field of that
+// label, e.g. --box X0,Y0,Z0,X1,Y1,Z1.
+template <class Args>
+CLI::Option* listOption(CLI::App& app, const std::string& name, Args& args,
+                        std::vector<std::string> labels, const std::string& help) {
+    return app.add_option_function<std::string>(
+        name,
+        [&args, name, labels](const std::string& text) {
+            std::vector<std::string> parts;
+            size_t from = 0;
+            for (;;) {
+                const size_t comma = text.find(',', from);
+                parts.push_back(text.substr(from, comma - from));
+                if (comma == std::string::npos) break;
+                from = comma + 1;
+            }
+            if (parts.size() != labels.size())
+                throw CLI::ValidationError(name + " wants " + std::to_string(labels.size()) +
+                                           " numbers separated by commas, not \"" + text + "\"");
+            for (size_t i = 0; i < parts.size(); ++i)
+                if (std::string e = setField(args, labels[i], parts[i]); !e.empty())
+                    throw CLI::ValidationError(name + ": " + e);
+        },
+        help);
+}
+
+// An option whose words choose one entry of a dialog's list or radio group.
+template <class Args>
+CLI::Option* wordOption(CLI::App& app, const std::string& name, Args& args,
+                        std::vector<std::pair<std::string, std::string>> words,
+                        const std::string& help) {
+    std::string known;
+    for (const auto& w : words) known += (known.empty() ? "" : "|") + w.first;
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&args, name, words, known](const std::string& text) {
+                for (const auto& [word, setting] : words) {
+                    if (word != text) continue;
+                    const size_t eq = setting.find('=');
+                    if (std::string e =
+                            setField(args, setting.substr(0, eq), setting.substr(eq + 1));
+                        !e.empty())
+                        throw CLI::ValidationError(name + ": " + e);
+                    return;
+                }
+                throw CLI::ValidationError(name + " is " + known + ", not \"" + text + "\"");
+            },
+            help)
+        ->type_name(known);
 }
 
 struct BatchCommand {
@@ -596,6 +745,190 @@ const std::vector<BatchCommand>& batchCommands() {
                      return 2;
                  }
                  return cmdSlice(inv, files->names[0], files->names[1], *s, *inch, *threads);
+             };
+         }},
+        {"nc",
+         "nc IN OUT.nc [--format gcode|micromaster|mdx15|mdx500] [--box X0,Y0,Z0,X1,Y1,Z1]\n"
+         "          [--step SX,SY,ALLOWANCE] [--rough-step YSTEP,ZSTEP] [--tool "
+         "ball|flat|conical]\n"
+         "          [--diameter D] [--tip-radius R] [--tip-angle A] [--offset O]\n"
+         "          [--pass all|rough|fine] [--negative] [--scale S] [--round Q] [--zigzag]\n"
+         "          [--feed F] [--spindle S] [--threads N] [--timings]\n"
+         "                             write the NC milling program of IN's solid",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto s = std::make_shared<NcSettings>();
+             auto timings = std::make_shared<bool>(false);
+             app.add_option("FILES", files->names, "the design and the NC file");
+             wordOption(app, "--format", *s,
+                        {{"gcode", "NC file format=" + std::string(uiText(ncmsg::kStandardGm))},
+                         {"micromaster", "NC file format=Micromaster CNC"},
+                         {"mdx15", "NC file format=Roland MDX-15/20"},
+                         {"mdx500", "NC file format=Roland MDX-500/650"}},
+                        "machine dialect (default gcode)");
+             listOption(app, "--box", *s,
+                        {"Corner 1 X", "Corner 1 Y", "Corner 1 Z", "Corner 2 X", "Corner 2 Y",
+                         "Corner 2 Z"},
+                        "stock block corners in mm (default -10,-10,-10,10,10,10)")
+                 ->type_name("X0,Y0,Z0,X1,Y1,Z1");
+             listOption(app, "--step", *s, {"Fine X step", "Fine Y step", "Z allowance"},
+                        "fine X and Y steps and Z allowance in mm (default 0.1,0.1,0.1)")
+                 ->type_name("SX,SY,ALLOWANCE");
+             listOption(app, "--rough-step", *s, {"Roughing Y step", "Roughing Z step"},
+                        "roughing Y and Z steps in mm (default 1,1)")
+                 ->type_name("YSTEP,ZSTEP");
+             wordOption(app, "--tool", *s,
+                        {{"ball", "Cutting tool=" + std::string(uiText(ncmsg::kBallPoint))},
+                         {"flat", "Cutting tool=" + std::string(uiText(ncmsg::kFlatEnd))},
+                         {"conical", "Cutting tool=" + std::string(uiText(ncmsg::kConical))}},
+                        "cutting tool (default ball)");
+             fieldOption(app, "--diameter", *s, "Tool diameter", "tool diameter in mm (default 1)")
+                 ->type_name("D");
+             fieldOption(app, "--tip-radius", *s, "Tip radius",
+                         "conical tool's tip radius in mm (default 0.5)")
+                 ->type_name("R");
+             fieldOption(app, "--tip-angle", *s, "Tip angle",
+                         "conical tool's included angle in degrees (default 30)")
+                 ->type_name("A");
+             fieldOption(app, "--offset", *s, "Offset radius",
+                         "material left on the surface in mm (default 0)")
+                 ->type_name("O");
+             wordOption(app, "--pass", *s,
+                        {{"all", "Altogether=1"}, {"rough", "Roughing=1"}, {"fine", "Fine cut=1"}},
+                        "roughing and finishing, roughing only or finishing only (default all)");
+             app.add_flag_callback(
+                 "--negative", [s] { tick(*s, "Negative"); }, "cut the mould of the piece");
+             fieldOption(app, "--scale", *s, "Object scale", "object scale (default 1)")
+                 ->type_name("S");
+             fieldOption(app, "--round", *s, "Rounding off",
+                         "coordinates are multiples of Q mm (default 0.001)")
+                 ->type_name("Q");
+             app.add_flag_callback(
+                 "--zigzag", [s] { tick(*s, "To and fro machining"); },
+                 "every second row runs backwards");
+             fieldOption(app, "--feed", *s, "Feed rate (mm/min)",
+                         "G code feed rate in mm/min (default 600)")
+                 ->type_name("F");
+             fieldOption(app, "--spindle", *s, "Spindle speed (rpm)",
+                         "G code spindle speed in rpm (default 10000)")
+                 ->type_name("S");
+             app.add_flag("--timings", *timings, "print each stage's time");
+             auto threads = std::make_shared<int>(0);
+             threadsOption(app, *threads);
+             return [&inv, files, s, threads, timings]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch nc IN OUT.nc [options] (see --help)\n";
+                     return 2;
+                 }
+                 return cmdNc(inv, files->names[0], files->names[1], *s, *threads, *timings);
+             };
+         }},
+        {"heightmap",
+         "heightmap IN OUT.stl --kind support|3axis|rotary [--res A,B] [--ascii] [--threads N]\n"
+         "                             resampled closed mesh of IN's solid for CAM and support\n"
+         "                             programs (A: X resolution in mm, or angular resolution\n"
+         "                             in degrees for rotary; B: Y resolution in mm; 0.1,0.1)",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto kind = std::make_shared<std::optional<HeightMapKind>>();
+             auto res = std::make_shared<HeightMapResolution>();
+             auto ascii = std::make_shared<bool>(false);
+             app.add_option("FILES", files->names, "the design and the STL file");
+             app.add_option_function<std::string>(
+                    "--kind",
+                    [kind](const std::string& k) {
+                        if (k == "support")
+                            *kind = HeightMapKind::Support;
+                        else if (k == "3axis")
+                            *kind = HeightMapKind::ThreeAxis;
+                        else if (k == "rotary")
+                            *kind = HeightMapKind::Rotary;
+                        else
+                            throw CLI::ValidationError(
+                                "--kind is support, 3axis or rotary, not \"" + k + "\"");
+                    },
+                    "which output")
+                 ->type_name("support|3axis|rotary");
+             app.add_option_function<std::string>(
+                    "--res",
+                    [res](const std::string& t) {
+                        const size_t comma = t.find(',');
+                        auto a = parseNumber(t.substr(0, comma));
+                        auto b = comma == std::string::npos ? std::optional<double>()
+                                                            : parseNumber(t.substr(comma + 1));
+                        if (!a || !b)
+                            throw CLI::ValidationError(
+                                "--res wants two numbers separated by a comma, not \"" + t + "\"");
+                        res->first = *a;
+                        res->y = *b;
+                    },
+                    "resolutions (default 0.1,0.1)")
+                 ->type_name("A,B");
+             app.add_flag("--ascii", *ascii, "ASCII STL (binary by default)");
+             auto threads = std::make_shared<int>(0);
+             threadsOption(app, *threads);
+             return [&inv, files, kind, res, ascii, threads]() {
+                 if (files->names.size() != 2 || !*kind) {
+                     inv.err << "usage: orivanta-batch heightmap IN OUT.stl --kind "
+                                "support|3axis|rotary [--res A,B] [--ascii]\n";
+                     return 2;
+                 }
+                 if (**kind != HeightMapKind::Support) {
+                     const std::string e = **kind == HeightMapKind::Rotary
+                                               ? validate(RotaryStlArgs{*res})
+                                               : validate(ThreeAxisStlArgs{*res});
+                     if (!e.empty()) {
+                         inv.err << "orivanta-batch heightmap: " << e << "\n";
+                         return 2;
+                     }
+                 }
+                 return cmdHeightMap(inv, files->names[0], files->names[1], **kind, *res, *ascii,
+                                     *threads);
+             };
+         }},
+        {"meiko",
+         "meiko IN.slc OUT.nc [--interval MM] [--every N] [--thickness MM]\n"
+         "                             hatching program of a slice file for a Meiko machine\n"
+         "                             (hatch lines 0.05 mm apart on every 4th layer; the\n"
+         "                             slices 0.1 mm thick unless given)",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto m = std::make_shared<MeikoSettings>();
+             app.add_option("FILES", files->names, "the slice file and the NC file");
+             auto number = [](const std::string& name, double& to) {
+                 return [name, &to](const std::string& t) {
+                     auto v = parseNumber(t);
+                     if (!v)
+                         throw CLI::ValidationError(name + " wants a number, not \"" + t + "\"");
+                     to = *v;
+                 };
+             };
+             app.add_option_function<std::string>("--interval",
+                                                  number("--interval", m->hatchInterval),
+                                                  "hatch interval in mm (default 0.05)")
+                 ->type_name("MM");
+             app.add_option_function<std::string>(
+                    "--every",
+                    [m](const std::string& t) {
+                        auto v = parseInteger(t);
+                        if (!v)
+                            throw CLI::ValidationError("--every wants a whole number, not \"" + t +
+                                                       "\"");
+                        m->hatchEvery = *v;
+                    },
+                    "hatch every N-th layer (default 4)")
+                 ->type_name("N");
+             app.add_option_function<std::string>("--thickness",
+                                                  number("--thickness", m->sliceThickness),
+                                                  "slice thickness in mm (default 0.1)")
+                 ->type_name("MM");
+             return [&inv, files, m]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch meiko IN.slc OUT.nc [--interval MM] "
+                                "[--every N] [--thickness MM]\n";
+                     return 2;
+                 }
+                 return cmdMeiko(inv, files->names[0], files->names[1], *m);
              };
          }},
         {"script",

@@ -9,7 +9,9 @@
 
 #include "app/dispatch.h"
 #include "base/ui_strings.h"
+#include "ops/box_drag.h"
 #include "ops/dialog_drag.h"
+#include "output/nc.h"
 
 namespace orv::commands {
 
@@ -39,6 +41,14 @@ DialogRequest dialogFor(int command, std::string caption, Args& args) {
                           Interaction& i,
                           std::function<void()> changed) -> std::unique_ptr<Operation> {
             return std::make_unique<RevolveDragOperation>(i, args, command, std::move(changed));
+        };
+    } else if constexpr (std::is_same_v<Args, NcSettings>) {
+        // "Setup...": the stock box's faces dragged in the views.
+        r.dragInput = [&args, command](
+                          Interaction& i,
+                          std::function<void()> changed) -> std::unique_ptr<Operation> {
+            return std::make_unique<BoxDragOperation>(i, args.corner1, args.corner2, command,
+                                                      std::move(changed));
         };
     }
     return r;

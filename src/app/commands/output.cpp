@@ -1,8 +1,14 @@
 // The outputs of the misc menu: slicing, estimates, rendering, NC programs and the
 // height-map STL outputs.
+#include <new>
+
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
+#include "model/objects.h"
 #include "output/estimate.h"
+#include "output/heightmap.h"
+#include "output/nc.h"
+#include "output/slc.h"
 #include "output/slicer.h"
 
 namespace orv {
@@ -71,6 +77,104 @@ Status sliceDialog(CommandContext& c) {
                                      [&](const SliceSettings& s) { return cutIntoSlices(c, s); });
 }
 
+// ---- NC programs: "NC program" (9120) and "Show NC program" (9121) ----
+
+constexpr const char* kNcFilter = "NC Files (*.nc)|*.nc|All Files (*.*)|*.*|";
+
+Status writeNc(CommandContext& ctx, const NcSettings& s) {
+    std::filesystem::path name = s.fileName;
+    if (name.empty()) {
+        auto chosen = ctx.files.choose(FileRole::Export, kNcFilter);
+        if (!chosen) return Status::cancelled();
+        name = *chosen;
+    }
+    const std::filesystem::path path = withDefaultExtension(name, "nc");
+    // Show NC program offers what was last written, at the scale it was written.
+    ctx.memory.showNc.fileName = path.string();
+    ctx.memory.showNc.scale = s.scale;
+    ScanOptions scan;
+    scan.layerOn = ctx.exportOptions.layerOn;
+    WriteOptions options;
+    if (!ctx.doc.path.empty()) options.inputs.push_back(ctx.doc.path);
+    return ctx.store.write(
+        path,
+        [&](std::ostream& out) {
+            try {
+                return writeNcProgram(ctx.doc.objects(), s, out, scan, 0, ctx.progress);
+            } catch (const std::bad_alloc&) {
+                return Status(StatusCode::NotEnoughMemory);
+            }
+        },
+        options);
+}
+
+Status ncDialog(CommandContext& c) {
+    return withDialog<NcSettings>(c, CommandId::NcProgram, "NC program", c.memory.nc,
+                                  [&](const NcSettings& s) { return writeNc(c, s); });
+}
+
+Status showNcDialog(CommandContext& c) {
+    const std::string caption(uiText(ncmsg::kShowCaption));
+    return withDialog<NcShowSettings>(c, CommandId::ShowNcProgram, caption.c_str(), c.memory.showNc,
+                                      [&](const NcShowSettings& s) {
+                                          auto path = std::make_unique<NcPathObject>();
+                                          path->ncFile =
+                                              withDefaultExtension(s.fileName, "nc").string();
+                                          path->scale = static_cast<float>(s.scale);
+                                          c.doc.addObject(std::move(path), true);
+                                          return Status{};
+                                      });
+}
+
+// ---- Height-map STL outputs (9130, 9131, 9132) ----
+
+constexpr const char* kHeightMapFilter =
+    "ASCII STL Files (*.stl)|*.stl|Binary STL Files (*.stl)|*.stl|";
+
+Status writeHeightMap(CommandContext& ctx, HeightMapKind kind, const HeightMapResolution& res) {
+    auto chosen = ctx.files.chooseFile(FileRole::Export, kHeightMapFilter);
+    if (!chosen) return Status::cancelled();
+    // The first filter is ASCII; the second, and a chooser that cannot tell, binary.
+    const bool ascii = chosen->filterIndex == 0;
+    std::filesystem::path path = chosen->path;
+    if (!path.has_extension()) path += ".stl";
+    if (kind == HeightMapKind::Support) {
+        path = withoutShortExtension(path);
+        path += ".stl";
+    }
+    ScanOptions scan;
+    scan.layerOn = ctx.exportOptions.layerOn;
+    WriteOptions options;
+    if (!ctx.doc.path.empty()) options.inputs.push_back(ctx.doc.path);
+    return ctx.store.write(
+        path,
+        [&](std::ostream& out) {
+            try {
+                return writeHeightMapStl(ctx.doc.objects(), kind, res, ascii, out, scan, 0,
+                                         ctx.progress);
+            } catch (const std::bad_alloc&) {
+                return Status(StatusCode::NotEnoughMemory);
+            }
+        },
+        options);
+}
+
+Status supportStl(CommandContext& c) {
+    return writeHeightMap(c, HeightMapKind::Support, {});
+}
+
+Status threeAxisStl(CommandContext& c) {
+    return withDialog<ThreeAxisStlArgs>(
+        c, CommandId::StlThreeAxis, "STL Output for 3-axis nc program", c.memory.threeAxisStl,
+        [&](const ThreeAxisStlArgs& a) { return writeHeightMap(c, HeightMapKind::ThreeAxis, a); });
+}
+
+Status rotaryStl(CommandContext& c) {
+    return withDialog<RotaryStlArgs>(
+        c, CommandId::StlRotary, "STL Output for rotary nc program", c.memory.rotaryStl,
+        [&](const RotaryStlArgs& a) { return writeHeightMap(c, HeightMapKind::Rotary, a); });
+}
+
 }  // namespace
 
 void addOutputCommands(CommandRegistry& r) {
@@ -79,11 +183,11 @@ void addOutputCommands(CommandRegistry& r) {
         row(C::RenderToFile, "output.render"),
         row(C::CutIntoSlices, "output.slices", sliceDialog),
         row(C::ShowSlices, "output.show-slices", showSlices),
-        row(C::NcProgram, "output.nc"),
-        row(C::ShowNcProgram, "output.show-nc"),
-        row(C::StlSupport, "output.stl-support"),
-        row(C::StlThreeAxis, "output.stl-3-axis"),
-        row(C::StlRotary, "output.stl-rotary"),
+        row(C::NcProgram, "output.nc", ncDialog),
+        row(C::ShowNcProgram, "output.show-nc", showNcDialog),
+        row(C::StlSupport, "output.stl-support", supportStl),
+        row(C::StlThreeAxis, "output.stl-3-axis", threeAxisStl),
+        row(C::StlRotary, "output.stl-rotary", rotaryStl),
         row(C::Weight, "estimate.weight", weightCommand),
         row(C::Volume, "estimate.volume", volumeCommand),
         row(C::CentreOfGravity, "estimate.centre", centreCommand),

@@ -1,0 +1,216 @@
+#include "output/heightmap.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+#include "output/estimate.h"
+#include "solids.h"
+
+namespace orv {
+namespace {
+
+using test::listOf;
+
+// Keeps the facets as the STL writers would write them (rounded, degenerate ones dropped).
+class Recorder final : public FacetWriter {
+  public:
+    void begin() override { ++begun; }
+    void end() override { ++ended; }
+    std::vector<Facet> facets;
+    int begun = 0, ended = 0;
+
+    // Every directed edge meets its reverse exactly once: closed, two facets an edge,
+    // consistently wound.
+    bool closed(std::string* why = nullptr) const {
+        std::map<std::array<float, 6>, int> edges;
+        for (const Facet& f : facets)
+            for (int k = 0; k < 3; ++k) {
+                const Point3& a = f.vertices[k];
+                const Point3& b = f.vertices[(k + 1) % 3];
+                ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
+            }
+        for (const auto& [e, n] : edges) {
+            auto it = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
+            if (n != 1 || it == edges.end() || it->second != 1) {
+                if (why) {
+                    std::ostringstream s;
+                    s << "edge " << e[0] << "," << e[1] << "," << e[2] << " -> " << e[3] << ","
+                      << e[4] << "," << e[5] << " used " << n << " times, reverse "
+                      << (it == edges.end() ? 0 : it->second);
+                    *why = s.str();
+                }
+                return false;
+            }
+        }
+        return !facets.empty();
+    }
+    double volume() const {
+        double v = 0;
+        for (const Facet& f : facets) {
+            const Point3 &a = f.vertices[0], &b = f.vertices[1], &c = f.vertices[2];
+            v += (double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) -
+                  double{a.y} * (double{b.x} * c.z - double{b.z} * c.x) +
+                  double{a.z} * (double{b.x} * c.y - double{b.y} * c.x)) /
+                 6.0;
+        }
+        return v;
+    }
+
+  protected:
+    void writeFacet(const Facet& f) override { facets.push_back(f); }
+};
+
+// A band around the Y axis: bore `inner`, outside `outer`, from y = -h to h.
+std::unique_ptr<FacetObject> bandAroundY(float inner, float outer, float h, int around = 96) {
+    auto f = std::make_unique<FacetObject>();
+    std::vector<Point3> p;
+    for (int a = 0; a < around; ++a) {
+        const double t = 2 * std::numbers::pi * a / around;
+        const float c = static_cast<float>(std::cos(t)), s = static_cast<float>(std::sin(t));
+        p.push_back({inner * c, -h, inner * s});
+        p.push_back({outer * c, -h, outer * s});
+        p.push_back({outer * c, h, outer * s});
+        p.push_back({inner * c, h, inner * s});
+    }
+    f->setCvs(std::move(p));
+    auto at = [&](int a, int k) { return static_cast<uint32_t>((a % around) * 4 + k); };
+    for (int a = 0; a < around; ++a)
+        for (int k = 0; k < 4; ++k) {
+            f->faceSizes.push_back(4);
+            f->faceIndices.insert(f->faceIndices.end(), {at(a, k), at(a, (k + 1) % 4),
+                                                         at(a + 1, (k + 1) % 4), at(a + 1, k)});
+        }
+    return f;
+}
+
+// Where the valid region narrows to one sample its boundary touches itself there, which a
+// mesh cannot keep apart; these regions stay at least two samples wide.
+TEST(HeightMapGrid, PartialCellsAndHolesCloseWithWalls) {
+    // Valid points ('#'), rows from v = 0 up.
+    const std::vector<std::vector<std::string>> patterns = {
+        {"#######", "#######", "#######", "#######", "#######", "#######"},  // all valid
+        {"##.....", "###....", "####...", "#####..", "#######", "#######"},  // a staircase
+        {"#######", "#######", "###.###", "#######", "#######", "#######"},  // a hole
+        {".#####.", "#######", "#######", "#######", "#######", ".#####."},  // cut corners
+        {"####...", "####...", "####...", "...####", "...####", "...####"},  // a waist
+    };
+    for (bool wrap : {false, true})
+        for (const auto& rows : patterns) {
+            SCOPED_TRACE(rows[0] + "/" + rows[1] + "/" + rows[2] + "/" + rows[3] + "/" + rows[4] +
+                         "/" + rows[5] + (wrap ? " wrapped" : ""));
+            GridSurfaces g;
+            g.nu = static_cast<int>(rows[0].size());
+            g.nv = static_cast<int>(rows.size());
+            g.wrapU = wrap;
+            g.flip = wrap;
+            const size_t size = static_cast<size_t>(g.nu) * g.nv;
+            std::vector<float> up(size), low(size);
+            for (int v = 0; v < g.nv; ++v)
+                for (int u = 0; u < g.nu; ++u) {
+                    g.valid.push_back(rows[static_cast<size_t>(v)][static_cast<size_t>(u)] == '#');
+                    up[static_cast<size_t>(v * g.nu + u)] = 3.0f + 0.1f * u;
+                    low[static_cast<size_t>(v * g.nu + u)] = 1.0f - 0.1f * v;
+                }
+            g.upper = &up;
+            g.lower = &low;
+            Recorder r;
+            writeGridSurfaces(
+                g,
+                [&](int u, int v, float h) {
+                    if (!wrap) return Point3{static_cast<float>(u), static_cast<float>(v), h};
+                    const double t = 2 * std::numbers::pi * u / g.nu;
+                    return Point3{static_cast<float>(h * std::cos(t)), static_cast<float>(v),
+                                  static_cast<float>(h * std::sin(t))};
+                },
+                r);
+            std::string why;
+            EXPECT_TRUE(r.closed(&why)) << why;
+            EXPECT_GT(r.volume(), 0.0);  // faces out
+        }
+}
+
+TEST(HeightMapStl, SphereGivesAClosedMeshOfItsVolume) {
+    const ObjectList list = listOf(test::sphere({0, 0, 0}, 5.0f, 32, 48));
+    Recorder r;
+    ASSERT_TRUE(writeHeightMapMesh(list, HeightMapKind::ThreeAxis, {0.1, 0.1}, r).ok());
+    EXPECT_EQ(r.begun, 1);
+    EXPECT_EQ(r.ended, 1);
+    std::string why;
+    EXPECT_TRUE(r.closed(&why)) << why;
+    EstimateOptions o;
+    o.cell = 0.05f;
+    const double solid = estimateSolid(list, o).volume;
+    EXPECT_NEAR(r.volume(), solid, solid * 0.01);
+    // The top and bottom meet at the widest circle: the mesh reaches its radius.
+    float widest = 0;
+    for (const Facet& f : r.facets)
+        for (const Point3& p : f.vertices) widest = std::max(widest, std::hypot(p.x, p.y));
+    EXPECT_NEAR(widest, 5.0f, 0.15f);
+}
+
+TEST(HeightMapStl, RotaryBandHasItsBoreAndOutside) {
+    EXPECT_EQ(rotarySteps(7), 52);
+    EXPECT_EQ(rotarySteps(0.1), 3600);
+    const ObjectList list = listOf(bandAroundY(8.0f, 10.0f, 1.0f));
+    Recorder r;
+    ASSERT_TRUE(writeHeightMapMesh(list, HeightMapKind::Rotary, {2.0, 0.1}, r).ok());
+    std::string why;
+    EXPECT_TRUE(r.closed(&why)) << why;
+    float lo = 1e9f, hi = 0;
+    for (const Facet& f : r.facets)
+        for (const Point3& p : f.vertices) {
+            const float d = std::hypot(p.x, p.z);
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+    EXPECT_NEAR(lo, 8.0f, 0.05f);
+    EXPECT_NEAR(hi, 10.0f, 0.05f);
+    // The slices sample y = -1 .. 0.9: the mesh is one Y step shorter than the band.
+    const double solid = std::numbers::pi * (100 - 64) * (2 - 0.1);
+    EXPECT_NEAR(r.volume(), solid, solid * 0.01);
+}
+
+// A bar through the axis: every ray leaves it once, and its inner surface is the axis.
+TEST(HeightMapStl, RotaryBarAroundTheAxisIsSolidToTheAxis) {
+    const ObjectList list = listOf(test::box({-2, -1, -2}, {2, 1, 2}));
+    Recorder r;
+    ASSERT_TRUE(writeHeightMapMesh(list, HeightMapKind::Rotary, {1.0, 0.1}, r).ok());
+    std::string why;
+    EXPECT_TRUE(r.closed(&why)) << why;
+    const double solid = 4 * 4 * (2 - 0.1);
+    EXPECT_NEAR(r.volume(), solid, solid * 0.01);
+}
+
+TEST(HeightMapStl, SameBytesOnOneAndTwoThreadsAndNothingForNoSolid) {
+    const ObjectList list =
+        listOf(test::sphere({1, 0, 0}, 3.0f), test::box({-4, -4, -4}, {0, 0, -2}));
+    for (HeightMapKind kind : {HeightMapKind::ThreeAxis, HeightMapKind::Rotary}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        std::string bytes[2];
+        for (int t : {1, 2}) {
+            std::stringstream out;
+            ASSERT_TRUE(writeHeightMapStl(list, kind,
+                                          {kind == HeightMapKind::Rotary ? 3.0 : 0.2, 0.2}, false,
+                                          out, {}, t)
+                            .ok());
+            bytes[t - 1] = out.str();
+        }
+        EXPECT_GT(bytes[0].size(), 84u);
+        EXPECT_EQ(bytes[0], bytes[1]);
+        std::stringstream out;
+        EXPECT_EQ(writeHeightMapStl(ObjectList{}, kind, {1, 1}, true, out).code(),
+                  StatusCode::NothingToDo);
+        EXPECT_TRUE(out.str().empty());
+    }
+    std::stringstream out;
+    EXPECT_EQ(writeHeightMapStl(list, HeightMapKind::ThreeAxis, {0, 0.1}, true, out).code(),
+              StatusCode::BadArgument);
+}
+
+}  // namespace
+}  // namespace orv
