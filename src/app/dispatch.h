@@ -11,7 +11,9 @@
 #include "model/document.h"
 #include "ops/transform.h"
 #include "output/estimate.h"
+#include "output/material.h"
 #include "output/mesh_writer.h"
+#include "output/render.h"
 #include "output/slicer.h"
 #include "surfaces/sweep_surfaces.h"
 #include "view/view_camera.h"
@@ -36,6 +38,10 @@ struct DialogMemory {
     WeightArgs weight;
     SliceSettings slicing;
     SliceViewer sliceViewer;
+    // The current material name and the render dialog.
+    MaterialChoice material;
+    MaterialEdit editMaterial;
+    RenderSettings render;
 };
 
 // Everything one command may use. The view axes are those of the active view.
@@ -64,6 +70,8 @@ struct CommandContext {
     ViewResponse viewResponse{};
     // The rows to run; the core's own (without window handlers) when null.
     const CommandRegistry* commands = nullptr;
+    // Where material files are read and written (see materialDirectory()).
+    std::filesystem::path materialDirectory{};
 };
 
 // Runs one command as chosen from a menu, toolbar, hotkey or script. Document commands open

@@ -2,6 +2,7 @@
 // height-map STL outputs.
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
+#include "app/render_commands.h"
 #include "output/estimate.h"
 #include "output/slicer.h"
 
@@ -76,7 +77,7 @@ Status sliceDialog(CommandContext& c) {
 void addOutputCommands(CommandRegistry& r) {
     using C = CommandId;
     r.add({
-        row(C::RenderToFile, "output.render"),
+        row(C::RenderToFile, "output.render", renderToFileCommand),
         row(C::CutIntoSlices, "output.slices", sliceDialog),
         row(C::ShowSlices, "output.show-slices", showSlices),
         row(C::NcProgram, "output.nc"),
