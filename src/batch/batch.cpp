@@ -296,6 +296,8 @@ int cmdRender(const Invocation& inv, const std::string& in, const std::string& o
         view.rotateScreen(1, 30.0f);
     }
     zoomAll(view, doc.objects());
+    // Zoom all frames the design edge to edge; a picture wants a little air round it.
+    view.setZoom(view.zoom * 0.92f);
     const RenderCamera camera{view.viewMatrix, view.halfHeight, view.zoom};
     const fs::path path = renderTarget(out);
     DirectFileStore store;
