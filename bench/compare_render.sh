@@ -46,7 +46,7 @@ r = max(b - a for a, b in zip(lo, hi))
 with open(sys.argv[2], 'w') as f:
     f.write('#version 3.7;\nglobal_settings { assumed_gamma 1.0 }\n')
     f.write('background { rgb <0.89, 0.89, 0.89> }\n')
-    f.write('camera { orthographic location <%g, %g, %g> look_at <%g, %g, %g> right x*%g up y*%g }\n'
+    f.write('camera { orthographic location <%g, %g, %g> sky <0, 0, 1> look_at <%g, %g, %g> right x*%g up y*%g }\n'
             % (c[0] + 2 * r, c[1] - 3 * r, c[2] + 2 * r, c[0], c[1], c[2], 1.25 * r * 1.3, r * 1.3))
     f.write('light_source { <%g, %g, %g> color rgb 1 parallel point_at <%g, %g, %g> }\n'
             % (c[0] + 2 * r, c[1] - 3 * r, c[2] + 2 * r, c[0], c[1], c[2]))
@@ -58,7 +58,7 @@ with open(sys.argv[2], 'w') as f:
 PY
 
 ours="'$batch' render '$work/solitaire.ovd' '$work/ours.bmp' --size 1280x1024 --aa 3 --threads $threads"
-peer="povray -D -V +I'$work/scene.pov' +O'$work/peer.bmp' +FS +W1280 +H1024 +A0.0 +AM1 +R3 +WT$threads"
+peer="povray -D -V +I'$work/scene.pov' +O'$work/peer.bmp' +FB +W1280 +H1024 +A0.0 +AM1 +R3 +WT$threads"
 
 # Wall time of one run, in seconds.
 timed() {

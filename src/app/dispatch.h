@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/command_registry.h"
@@ -72,6 +73,8 @@ struct CommandContext {
     const CommandRegistry* commands = nullptr;
     // Where material files are read and written (see materialDirectory()).
     std::filesystem::path materialDirectory{};
+    // Opens a finished picture with the system's default program; empty headless.
+    std::function<void(const std::filesystem::path&)> showFile{};
 };
 
 // Runs one command as chosen from a menu, toolbar, hotkey or script. Document commands open

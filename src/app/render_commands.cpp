@@ -129,8 +129,12 @@ Status renderToFile(CommandContext& ctx, const RenderSettings& settings) {
     s.layerOn = ctx.exportOptions.layerOn;
     WriteOptions options;
     if (!ctx.doc.path.empty()) options.inputs.push_back(ctx.doc.path);
-    return renderDesign(ctx.doc.objects(), camera, s, ctx.materialDirectory,
-                        renderTarget(s.fileName), ctx.store, options, ctx.progress);
+    const fs::path target = renderTarget(s.fileName);
+    Status done = renderDesign(ctx.doc.objects(), camera, s, ctx.materialDirectory, target,
+                               ctx.store, options, ctx.progress);
+    // Only a finished picture is shown: a failed or cancelled one left no file.
+    if (done.ok() && ctx.showFile) ctx.showFile(target);
+    return done;
 }
 
 Status renderToFileCommand(CommandContext& ctx) {

@@ -28,7 +28,8 @@ Status materialCommand(CommandContext& ctx);
 Status editMaterialCommand(CommandContext& ctx);
 // "Render to file" (9100): the dialog, then the picture of the active view into the file
 // (".jpg" or ".jpeg" in any case: JPEG; anything else: BMP, ".bmp" added when the name has
-// no extension). A cancel or a failure leaves no file.
+// no extension). A cancel or a failure leaves no file; a finished picture is shown through
+// ctx.showFile.
 Status renderToFileCommand(CommandContext& ctx);
 // The same without the dialog.
 Status renderToFile(CommandContext& ctx, const RenderSettings& settings);

@@ -148,8 +148,11 @@ TEST_F(RenderCommands, RenderToFileNeedsAViewAndLeavesNothingWhenCancelled) {
     ViewCamera view;
     view.setSize(30, 20);
     ctx.camera = &view;
+    std::vector<fs::path> shown;
+    ctx.showFile = [&](const fs::path& p) { shown.push_back(p); };
     ASSERT_TRUE(dispatchCommand(CommandId::RenderToFile, ctx).ok());
     EXPECT_TRUE(fs::exists(dir / "shot.bmp"));  // ".bmp" added
+    EXPECT_EQ(shown, std::vector<fs::path>{dir / "shot.bmp"});
     EXPECT_EQ(fs::file_size(dir / "shot.bmp"), 54u + 92u * 20u);
 
     struct Cancel final : Progress {
@@ -166,6 +169,8 @@ TEST_F(RenderCommands, RenderToFileNeedsAViewAndLeavesNothingWhenCancelled) {
     desk.cancel = false;
     desk.values = {{"Image File", (dir / "shot.JPG").string()}};
     ASSERT_TRUE(dispatchCommand(CommandId::RenderToFile, ctx).ok());
+    // Neither the cancelled render nor the cancelled dialog showed anything.
+    EXPECT_EQ(shown, (std::vector<fs::path>{dir / "shot.bmp", dir / "shot.JPG"}));
     const std::vector<uint8_t> jpg = *readFile(dir / "shot.JPG");
     ASSERT_GT(jpg.size(), 2u);
     EXPECT_EQ(jpg[0], 0xFF);
