@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 
 #include "kernel/view_axes.h"
 #include "output/solids.h"
@@ -196,6 +198,50 @@ TEST(Render, OutlineDrawsSilhouettesBlackOnWhite) {
         };
         EXPECT_TRUE(blackNear(14, 17));
         EXPECT_TRUE(blackNear(22, 25));
+    }
+}
+
+// A closed house shape seen from above: its roof's two faces rise at `pitch` degrees to a
+// ridge along Y at x = 0.
+std::unique_ptr<FacetObject> roof(float pitchDegrees) {
+    const float h = 8.0f * std::tan(pitchDegrees * std::numbers::pi_v<float> / 180.0f);
+    auto f = std::make_unique<FacetObject>();
+    f->setCvs({{-8, -8, -5},
+               {8, -8, -5},
+               {8, 8, -5},
+               {-8, 8, -5},
+               {-8, -8, 0},
+               {8, -8, 0},
+               {8, 8, 0},
+               {-8, 8, 0},
+               {0, -8, h},
+               {0, 8, h}});
+    f->faceSizes = {4, 4, 4, 5, 5, 4, 4};
+    f->faceIndices = {0, 3, 2, 1, 0, 4, 7, 3, 1, 2, 6, 5, 0, 1, 5,
+                      8, 4, 3, 7, 9, 6, 2, 4, 8, 9, 7, 5, 6, 9, 8};
+    return f;
+}
+
+TEST(Render, OutlineDrawsCreasesSharperThanTheSensitivity) {
+    // Sensitivity 10: a crease shows when 1 - cos(angle between the slopes) > 0.1, about 26
+    // degrees. The roof's faces meet at twice the pitch.
+    struct Case {
+        float pitch;
+        bool drawn;
+    } cases[] = {{10.0f, false}, {12.0f, false}, {14.5f, true}, {20.0f, true}};
+    MaterialLibrary none({});
+    RenderSettings s = small();
+    s.outline = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pitch);
+        ObjectList list = listOf(roof(c.pitch));
+        Capture pic;
+        ASSERT_TRUE(renderImage(list, topCamera(), s, none, pic).ok());
+        bool ridge = false;
+        for (int x = 18; x <= 22; ++x) ridge |= pic.at(x, 20)[0] == 0;
+        EXPECT_EQ(ridge, c.drawn);
+        EXPECT_EQ(pic.at(16, 20)[0], 255);  // on a face
+        EXPECT_EQ(pic.at(24, 20)[0], 255);
     }
 }
 
