@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <numbers>
+#include <set>
 
 #include "kernel/view_axes.h"
 #include "output/solids.h"
@@ -97,6 +98,52 @@ MaterialFile flat(std::array<int32_t, 3> diffuse, int transparency = 0) {
     m.shininess = 0;
     m.transparency = transparency;
     return m;
+}
+
+// The evaluator's rendering mode: every interval end names a facet record with a unit
+// normal and the look of the outermost object that names a material.
+TEST(RenderingMode, EndsCarryNormalsAndLooks) {
+    auto inner = box({-5, -5, -5}, {5, 5, 5});
+    inner->materialName = "Inner";
+    auto named = std::make_unique<BooleanObject>();
+    named->children.append(std::move(inner));
+    named->materialName = "Outer";
+    auto plainInner = box({10, -5, -5}, {14, 5, 5});
+    plainInner->materialName = "Own";
+    auto plain = std::make_unique<BooleanObject>();
+    plain->children.append(std::move(plainInner));
+    ObjectList list = listOf(std::move(named), std::move(plain));
+
+    ScanFrame frame = ScanFrame::grid(1, 0, 2, {-20, -20, -20}, {0.5f, 0.5f, 0.5f}, 80);
+    SolidEvaluator geometry;
+    ASSERT_TRUE(geometry.build(list, frame));
+    EXPECT_TRUE(geometry.attributes().empty());
+    EXPECT_TRUE(geometry.looks().empty());
+
+    ScanOptions options;
+    options.mode = ScanMode::Rendering;
+    SolidEvaluator e;
+    ASSERT_TRUE(e.build(list, frame, options));
+    ASSERT_EQ(e.looks().size(), 2u);
+    std::vector<std::string> names;
+    for (const ScanLook& l : e.looks()) names.push_back(l.material);
+    EXPECT_EQ(names, (std::vector<std::string>{"Outer", "Own"}));
+    e.advance(40);  // y = 0
+    std::set<std::string> seen;
+    for (int r = e.firstRow(); r <= e.lastRow(); ++r)
+        for (const ScanInterval& iv : e.intervals(r))
+            for (const IntervalEnd* end : {&iv.hi, &iv.lo}) {
+                ASSERT_LT(end->attributes, e.attributes().size());
+                const ScanAttributes& a = e.attributes()[end->attributes];
+                EXPECT_NEAR(std::sqrt(a.normal.x * a.normal.x + a.normal.y * a.normal.y +
+                                      a.normal.z * a.normal.z),
+                            1.0f, 1e-5f);
+                // Along the run axis (model z) the box's ends are its top and bottom faces.
+                EXPECT_NEAR(std::fabs(a.normal.z), 1.0f, 1e-6f);
+                ASSERT_GE(a.material, 0);
+                seen.insert(e.looks()[static_cast<size_t>(a.material)].material);
+            }
+    EXPECT_EQ(seen, (std::set<std::string>{"Outer", "Own"}));
 }
 
 TEST(Render, FaceOnBoxWithTheDefaultMaterial) {
