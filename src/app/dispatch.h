@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "app/command_registry.h"
@@ -14,8 +15,10 @@
 #include "ops/uv_map.h"
 #include "output/estimate.h"
 #include "output/heightmap.h"
+#include "output/material.h"
 #include "output/mesh_writer.h"
 #include "output/nc.h"
+#include "output/render.h"
 #include "output/slicer.h"
 #include "surfaces/pipes_rails.h"
 #include "surfaces/sweep_surfaces.h"
@@ -53,6 +56,10 @@ struct DialogMemory {
     NcShowSettings showNc;
     ThreeAxisStlArgs threeAxisStl;
     RotaryStlArgs rotaryStl;
+    // The current material name and the render dialog.
+    MaterialChoice material;
+    MaterialEdit editMaterial;
+    RenderSettings render;
 };
 
 // Everything one command may use. The view axes are those of the active view.
@@ -81,6 +88,10 @@ struct CommandContext {
     ViewResponse viewResponse{};
     // The rows to run; the core's own (without window handlers) when null.
     const CommandRegistry* commands = nullptr;
+    // Where material files are read and written (see materialDirectory()).
+    std::filesystem::path materialDirectory{};
+    // Opens a finished picture with the system's default program; empty headless.
+    std::function<void(const std::filesystem::path&)> showFile{};
 };
 
 // Runs one command as chosen from a menu, toolbar, hotkey or script. Document commands open

@@ -14,6 +14,7 @@
 
 #include "app/dispatch.h"
 #include "app/file_commands.h"
+#include "app/render_commands.h"
 #include "base/dialog_fields.h"
 #include "base/ui_strings.h"
 #include "batch/script.h"
@@ -28,6 +29,7 @@
 #include "output/nc.h"
 #include "output/slc.h"
 #include "output/slicer.h"
+#include "view/view_camera.h"
 
 namespace orv {
 
@@ -416,6 +418,34 @@ int cmdHeightMap(const Invocation& inv, const std::string& in, const std::string
     if (!openForBatch(doc, in, inv.err)) return 1;
     fs::path path = out;
     if (!path.has_extension()) path += ".stl";
+// ---- render ----
+
+struct RenderJob {
+    RenderSettings settings;
+    int direction = viewdir::kThreeD;
+    std::string materials;  // empty: the folder beside the program
+};
+
+int cmdRender(const Invocation& inv, const std::string& in, const std::string& out,
+              const RenderJob& job) {
+    Document doc(gemLibrary(inv.env));
+    if (!openForBatch(doc, in, inv.err)) return 1;
+    // The picture shows what a view of the picture's size shows after "Zoom all".
+    ViewCamera view;
+    view.setSize(job.settings.width, job.settings.height);
+    view.resetView(job.direction);
+    view.direction = job.direction;
+    // The 3D view has no saved orientation here: the front view turned down and round a
+    // little, as a piece is shown on a picture.
+    if (job.direction == viewdir::kThreeD) {
+        view.rotateScreen(0, -25.0f);
+        view.rotateScreen(1, 30.0f);
+    }
+    zoomAll(view, doc.objects());
+    // Zoom all frames the design edge to edge; a picture wants a little air round it.
+    view.setZoom(view.zoom * 0.92f);
+    const RenderCamera camera{view.viewMatrix, view.halfHeight, view.zoom};
+    const fs::path path = renderTarget(out);
     DirectFileStore store;
     WriteOptions options;
     options.inputs.push_back(in);
@@ -458,6 +488,19 @@ int cmdMeiko(const Invocation& inv, const std::string& in, const std::string& ou
         report(inv.err, s, path);
         return 1;
     }
+    try {
+        TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
+        s = renderDesign(doc.objects(), camera, job.settings,
+                         materialDirectory(inv.env.programDirectory, job.materials), path, store,
+                         options, &progress);
+    } catch (const std::bad_alloc&) {
+        s = Status(StatusCode::NotEnoughMemory);
+    }
+    if (!s.ok()) {
+        report(inv.err, s, s == StatusCode::TooLarge ? fs::path(in) : path);
+        return 1;
+    }
+    inv.out << path.string() << ": " << job.settings.width << " x " << job.settings.height << "\n";
     return 0;
 }
 
@@ -929,6 +972,79 @@ const std::vector<BatchCommand>& batchCommands() {
                      return 2;
                  }
                  return cmdMeiko(inv, files->names[0], files->names[1], *m);
+        {"render",
+         "render IN OUT.bmp|OUT.jpg [--view front|right|top|back|left|bottom|3d]\n"
+         "                             [--size WxH] [--aa 1|2|3] [--outline] [--background R,G,B]\n"
+         "                             [--materials DIR] [--threads N]\n"
+         "                             render the design as the view sees it after Zoom all",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto job = std::make_shared<RenderJob>();
+             app.add_option("FILES", files->names, "the design and the image to write");
+             app.add_option_function<std::string>(
+                    "--view",
+                    [job](const std::string& v) {
+                        static const std::pair<const char*, int> views[] = {
+                            {"3d", viewdir::kThreeD},    {"front", viewdir::kFront},
+                            {"right", viewdir::kRight},  {"top", viewdir::kTop},
+                            {"back", viewdir::kBack},    {"left", viewdir::kLeft},
+                            {"bottom", viewdir::kBottom}};
+                        for (const auto& [name, dir] : views)
+                            if (v == name) {
+                                job->direction = dir;
+                                return;
+                            }
+                        throw CLI::ValidationError(
+                            "--view is front, right, top, back, left, bottom or 3d, not \"" + v +
+                            "\"");
+                    },
+                    "the view direction (default 3d)")
+                 ->type_name("DIR");
+             app.add_option_function<std::string>(
+                    "--size",
+                    [job](const std::string& v) {
+                        const size_t x = v.find_first_of("xX");
+                        const auto w =
+                            x == std::string::npos ? std::nullopt : parseInteger(v.substr(0, x));
+                        const auto h =
+                            x == std::string::npos ? std::nullopt : parseInteger(v.substr(x + 1));
+                        if (!w || !h || *w < 1 || *h < 1 || *w > kMaxRenderSize ||
+                            *h > kMaxRenderSize)
+                            throw CLI::ValidationError(
+                                "--size wants WxH, each 1 to 10000 pixels, not \"" + v + "\"");
+                        job->settings.width = *w;
+                        job->settings.height = *h;
+                    },
+                    "picture size in pixels (default 640x480)")
+                 ->type_name("WxH");
+             fieldOption(app, "--aa", job->settings, "Anti-aliasing",
+                         "anti-aliasing: 1, 2 or 3 rays a side (default 3)")
+                 ->type_name("1|2|3");
+             fieldOption(app, "--background", job->settings, "Background",
+                         "background colour (default 228,228,228)")
+                 ->type_name("R,G,B");
+             app.add_flag_callback(
+                 "--outline", [job] { tick(job->settings, "Outline drawing"); },
+                 "draw black outlines on white instead of shading");
+             fieldOption(app, "--sensitivity", job->settings, "Outline sensitivity",
+                         "outline sensitivity, 1 to 100 (default 10)")
+                 ->type_name("N");
+             app.add_option("--materials", job->materials,
+                            "material directory (default: materials beside the program)")
+                 ->type_name("DIR");
+             threadsOption(app, job->settings.threads);
+             return [&inv, files, job]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch render IN OUT.bmp|OUT.jpg [--view DIR] "
+                                "[--size WxH] [--aa 1|2|3]\n"
+                                "                             [--outline] [--background R,G,B]\n";
+                     return 2;
+                 }
+                 if (std::string bad = validate(job->settings); !bad.empty()) {
+                     inv.err << bad << "\n";
+                     return 2;
+                 }
+                 return cmdRender(inv, files->names[0], files->names[1], *job);
              };
          }},
         {"script",

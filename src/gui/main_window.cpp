@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QUrl>
 
 #include "app/command_table.h"
+#include "app/render_commands.h"
 #include "base/language.h"
 #include "base/ui_strings.h"
 #include "gui/app_context.h"
@@ -363,10 +365,14 @@ Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const Comman
     ctx.exportOptions.layerOn = app_.layers.visibleLayers();
     ctx.interaction = interaction_.get();
     ctx.commands = &rows;
-    if (view && row && row->scope == CommandScope::View) {
-        ctx.camera = &view->camera();
-        ctx.cameraShared = &app_.camera;
-    }
+    // Document commands read the active view too (a render shows what it shows); only the
+    // view commands change it.
+    if (view) ctx.camera = &view->camera();
+    if (view && row && row->scope == CommandScope::View) ctx.cameraShared = &app_.camera;
+    ctx.materialDirectory = materialDirectory(app_.programDirectory);
+    ctx.showFile = [](const std::filesystem::path& file) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    };
     // Long work shows the progress window at its first report; quick commands never do.
     QString task = QString::fromStdString(menuPath(mainMenu(), toInt(command))).remove('&');
     ProgressWindow progress(this, task.section('/', -1));

@@ -155,30 +155,57 @@ class FacetCollector final : public MeshWriter {
   public:
     FacetCollector(const Matrix4& frame, std::vector<ScanFacet>& facets, uint32_t& nextId)
         : frame_(frame), facets_(facets), nextId_(nextId) {}
+    // Rendering mode: every kept facet also gets a record of its normal (in the coordinates
+    // after `turn`) and of `look`.
+    void recordAttributes(const Matrix4& turn, std::vector<ScanAttributes>* out, int32_t look) {
+        turn_ = turn;
+        attributes_ = out;
+        look_ = look;
+    }
     void begin() override {}
     void end() override {}
     void triangle(const Point3& a, const Point3& b, const Point3& c) override {
-        add(transformPoint(a, frame_), transformPoint(b, frame_), transformPoint(c, frame_));
+        if (add(transformPoint(a, frame_), transformPoint(b, frame_), transformPoint(c, frame_)) &&
+            attributes_) {
+            ScanAttributes at;
+            at.normal = unitNormal(transformPoint(a, turn_), transformPoint(b, turn_),
+                                   transformPoint(c, turn_));
+            at.material = look_;
+            attributes_->push_back(at);
+        }
     }
 
   private:
-    void add(const Point3& a, const Point3& b, const Point3& c) {
+    // In double precision and by division, so that a face square to an axis gets exactly
+    // that axis: a renderer's face-on shade must not drift by a rounding step.
+    static Point3 unitNormal(const Point3& a, const Point3& b, const Point3& c) {
+        const double u[3] = {double{b.x} - a.x, double{b.y} - a.y, double{b.z} - a.z};
+        const double v[3] = {double{c.x} - a.x, double{c.y} - a.y, double{c.z} - a.z};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                             u[0] * v[1] - u[1] * v[0]};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (!(len > 0.0)) return {0.0f, 0.0f, 1.0f};
+        return {static_cast<float>(n[0] / len), static_cast<float>(n[1] / len),
+                static_cast<float>(n[2] / len)};
+    }
+
+    bool add(const Point3& a, const Point3& b, const Point3& c) {
         for (const Point3* p : {&a, &b, &c})
-            if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) return;
+            if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) return false;
         // In frame coordinates x = slice, y = row, z = run. The cut of a plane facet by a
         // slice runs along slice-axis x normal; its row component has the sign of -n.run,
         // the same for every slice, so the winding is the facet's.
         const Point3 n = cross(b - a, c - a);
-        if (n.z == 0.0f) return;  // every cut lies along a row
+        if (n.z == 0.0f) return false;  // every cut lies along a row
         const Point3* p[3] = {&a, &b, &c};
         std::sort(p, p + 3, [](const Point3* u, const Point3* v) { return u->x < v->x; });
         const Point3 &p0 = *p[0], &p1 = *p[1], &p2 = *p[2];
-        if (p2.x - p0.x < kFlatEdge) return;  // lies in a slice plane
+        if (p2.x - p0.x < kFlatEdge) return false;  // lies in a slice plane
         ScanFacet f{};
         f.first = sampleIndex(p0.x);
         f.middle = sampleIndex(p1.x);
         f.end = sampleIndex(p2.x);
-        if (f.first >= f.end) return;  // between two slices
+        if (f.first >= f.end) return false;  // between two slices
         f.s0 = p0.x;
         f.s1 = p1.x;
         f.row0 = p0.y;
@@ -201,9 +228,13 @@ class FacetCollector final : public MeshWriter {
         f.winding = n.z > 0.0f ? int16_t{-1} : int16_t{1};
         f.id = nextId_++;
         facets_.push_back(f);
+        return true;
     }
 
     Matrix4 frame_;
+    Matrix4 turn_;
+    std::vector<ScanAttributes>* attributes_ = nullptr;
+    int32_t look_ = -1;
     std::vector<ScanFacet>& facets_;
     uint32_t& nextId_;
 };
@@ -244,6 +275,11 @@ struct SolidEvaluator::Impl {
     // Build state: routing of jewels and super subtractors met inside Booleans.
     std::vector<int> jewels, supers;
     std::vector<ScanFacet> collected;
+    // Rendering mode: one record per facet id, and the looks they refer to. Built once and
+    // shared by copies of the evaluator.
+    std::shared_ptr<std::vector<ScanAttributes>> facetAttributes;
+    std::shared_ptr<std::vector<ScanLook>> looks;
+    int32_t look = -1;  // the look of the object being converted
     int toolDepth = 0;
     int depth = 0;
 
@@ -302,6 +338,7 @@ struct SolidEvaluator::Impl {
         const int n = newNode(Kind::Leaf);
         collected.clear();
         FacetCollector collector(composite, collected, nextId);
+        if (facetAttributes) collector.recordAttributes(frame.matrix, facetAttributes.get(), look);
         MeshExporter exporter(collector);
         exporter.pushMatrix(place);
         emit(exporter, collector);
@@ -336,6 +373,12 @@ struct SolidEvaluator::Impl {
     int convert(const ModelObject& o, const Matrix4& place) {
         if (depth > kMaxBooleanDepth) return -1;
         ++depth;
+        const int32_t outerLook = look;
+        if (looks && look < 0 && !o.materialName.empty()) {
+            // A mapping matrix that cannot be inverted maps through the identity.
+            looks->push_back({o.materialName, o.mappingMode, inverse(o.mappingMatrix)});
+            look = static_cast<int32_t>(looks->size()) - 1;
+        }
         int n = -1;
         switch (o.classNumber()) {
             case kClassSurface:
@@ -357,6 +400,7 @@ struct SolidEvaluator::Impl {
             default:
                 break;
         }
+        look = outerLook;
         --depth;
         return n;
     }
@@ -433,6 +477,10 @@ struct SolidEvaluator::Impl {
     }
 
     bool build(const ObjectList& objects) {
+        if (options.mode == ScanMode::Rendering) {
+            facetAttributes = std::make_shared<std::vector<ScanAttributes>>();
+            looks = std::make_shared<std::vector<ScanLook>>();
+        }
         std::vector<int> ordinary;
         objects.forEach([&](const ModelObject& o) {
             if (options.pickedOnly ? o.state != objstate::kPicked : !o.visible()) return;
@@ -624,8 +672,9 @@ struct SolidEvaluator::Impl {
 
     // ---- per row ----
 
-    static IntervalEnd endOf(const Crossing& c) {
-        return {c.run, c.runPerRow, c.id, kNoAttributes};
+    IntervalEnd endOf(const Crossing& c) const {
+        // Facet ids count the kept facets from 0, so a facet's id is its record's index.
+        return {c.run, c.runPerRow, c.id, facetAttributes ? c.id : kNoAttributes};
     }
 
     std::span<const ScanInterval> rowIntervals(int n, int row) {
@@ -681,7 +730,7 @@ struct SolidEvaluator::Impl {
     }
 
     // The leaf's rule over the crossings of one row, walked from the highest run position.
-    static void leafRow(Node& node, int row) {
+    void leafRow(Node& node, int row) const {
         const size_t r = static_cast<size_t>(row - node.rowLo);
         // Sorted where they lie: only this row reads them, and a row asked again finds
         // them in order already.
@@ -836,7 +885,13 @@ std::span<const ScanInterval> SolidEvaluator::intervals(int row) {
 }
 
 std::span<const ScanAttributes> SolidEvaluator::attributes() const {
-    return {};
+    if (!impl_ || !impl_->facetAttributes) return {};
+    return *impl_->facetAttributes;
+}
+
+std::span<const ScanLook> SolidEvaluator::looks() const {
+    if (!impl_ || !impl_->looks) return {};
+    return *impl_->looks;
 }
 
 ScanCounts SolidEvaluator::counts() const {

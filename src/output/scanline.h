@@ -90,12 +90,23 @@ struct ScanOptions {
 
 inline constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
 
-// Interpolated surface attributes of one interval end; rendering mode only.
+// Surface attributes of one interval end; rendering mode only. Each facet carries one record
+// (its plane's unit normal in the coordinates after ScanFrame::matrix, its surface's look), so
+// the ends of one facet share it; the depth of an end is its run position.
 struct ScanAttributes {
     float depth = 0.0f;
     Point3 normal;
     float u = 0.0f, v = 0.0f;
-    int32_t material = -1;
+    int32_t material = -1;  // index into SolidEvaluator::looks(); -1 for none
+};
+
+// How the surfaces of one object look: its material name and texture mapping. The
+// outermost object that names a material gives it to everything inside it (a Boolean's
+// material colours its operands).
+struct ScanLook {
+    std::string material;
+    int mappingMode = 0;
+    Matrix4 mappingMatrix = Matrix4::identity();
 };
 
 // One end of an inside interval: where a facet's cut crosses the row.
@@ -209,8 +220,11 @@ class SolidEvaluator {
     // overlap or touch. Rows outside firstRow() .. lastRow() give an empty list. The span is
     // valid until the next call of intervals(), advance(), build() or release().
     std::span<const ScanInterval> intervals(int row);
-    // Rendering mode: the attribute records that interval ends of the current slice refer to.
+    // Rendering mode: the attribute records that interval ends refer to (empty in geometry
+    // mode). They do not change after build().
     std::span<const ScanAttributes> attributes() const;
+    // Rendering mode: the looks that attribute records refer to.
+    std::span<const ScanLook> looks() const;
 
     ScanCounts counts() const;
     // The tree in words, e.g. "union(subtract(union(leaf,leaf),leaf),leaf)"; "" when empty.

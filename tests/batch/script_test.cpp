@@ -114,7 +114,7 @@ TEST_F(Script, BadLinesStopWithTheirLineNumberAndWriteNothing) {
         {"command 7021 \"No. of CV's\"=many", "not a whole number"},
         {"command 7021 Diameter=-4", "diameter must be greater than 0"},
         {"command 2002 Size=3", "no dialog"},
-        {"command 9100", "not available yet"},
+        {"command 6101", "not available yet"},
         {"command 9110", "Nothing to slice"},
         {"view sideways", "unknown view"},
         {"open missing.ovd", "Cannot open file!"},

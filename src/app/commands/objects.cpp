@@ -1,6 +1,7 @@
 // The edit menu, picking by class, and the special objects of the misc menu.
 #include "model/objects.h"
 #include "app/commands/helpers.h"
+#include "app/render_commands.h"
 #include "model/object_commands.h"
 #include "ops/operation.h"
 
@@ -68,8 +69,8 @@ void addObjectCommands(CommandRegistry& r) {
         row(C::Deformable, "edit.deformable", flag(setNonDeformable, false)),
         row(C::NonDeformable, "edit.non-deformable", flag(setNonDeformable, true)),
         scoped(S::Window, C::ObjectLayers, "edit.layers"),
-        row(C::Material, "edit.material"),
-        row(C::EditMaterial, "edit.edit-material"),
+        row(C::Material, "edit.material", materialCommand),
+        row(C::EditMaterial, "edit.edit-material", editMaterialCommand),
 
         scoped(S::Interaction, C::Pick, "pick.pick", picking(PickMode::Objects)),
         scoped(S::Interaction, C::PickCv, "pick.cv", picking(PickMode::Cvs)),

@@ -5,6 +5,7 @@
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
 #include "model/objects.h"
+#include "app/render_commands.h"
 #include "output/estimate.h"
 #include "output/heightmap.h"
 #include "output/nc.h"
@@ -180,7 +181,7 @@ Status rotaryStl(CommandContext& c) {
 void addOutputCommands(CommandRegistry& r) {
     using C = CommandId;
     r.add({
-        row(C::RenderToFile, "output.render"),
+        row(C::RenderToFile, "output.render", renderToFileCommand),
         row(C::CutIntoSlices, "output.slices", sliceDialog),
         row(C::ShowSlices, "output.show-slices", showSlices),
         row(C::NcProgram, "output.nc", ncDialog),

@@ -1,0 +1,513 @@
+#include "output/render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <numbers>
+
+#include "base/ui_strings.h"
+#include "kernel/view_axes.h"
+#include "model/object_list.h"
+#include "model/objects.h"
+#include "output/slice_order.h"
+
+namespace orv {
+
+namespace {
+
+constexpr int kRenderingText = 10124;
+constexpr int kOutlineText = 10125;
+// Nothing met by a pixel's ray, in the outline's depth map.
+constexpr double kNoDepth = -1e20;
+// How many surfaces a ray looks through behind transparent ones.
+constexpr int kMaxTransparentLayers = 16;
+
+using Rgb = std::array<float, 3>;
+
+std::string sizeText(const std::array<int, 3>& c) {
+    return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
+}
+
+// "R,G,B" with each part 0..255.
+std::string setBackground(RenderSettings& s, std::string_view t) {
+    std::array<int, 3> c{};
+    size_t at = 0;
+    for (int k = 0; k < 3; ++k) {
+        const size_t comma = k < 2 ? t.find(',', at) : t.size();
+        if (comma == std::string_view::npos) return "\"" + std::string(t) + "\" is not R,G,B";
+        const auto v = parseInteger(t.substr(at, comma - at));
+        if (!v || *v < 0 || *v > 255)
+            return "\"" + std::string(t) + "\" is not R,G,B with each part 0 to 255";
+        c[static_cast<size_t>(k)] = *v;
+        at = comma + 1;
+    }
+    s.background = c;
+    return {};
+}
+
+std::string setAntiAliasing(RenderSettings& s, std::string_view t) {
+    const auto v = parseInteger(t);
+    if (!v || *v < 1 || *v > 3)
+        return "Anti-aliasing must be 1, 2 or 3 (\"" + std::string(t) + "\" given)";
+    s.antiAliasing = *v;
+    return {};
+}
+
+}  // namespace
+
+const std::vector<DialogField<RenderSettings>>& RenderSettings::fields() {
+    using S = RenderSettings;
+    static const auto list = [] {
+        std::vector<DialogField<S>> f;
+        f.push_back({"Image File",
+                     {},
+                     [](S& s, std::string_view t) -> std::string {
+                         if (t.size() > 250)
+                             return "The image file name is longer than 250 characters";
+                         s.fileName = std::string(t);
+                         return {};
+                     },
+                     [](const S& s) { return s.fileName; }});
+        f.push_back(integerField("Width", &S::width));
+        f.push_back(integerField("Height", &S::height));
+        f.push_back(
+            {"Background", {}, setBackground, [](const S& s) { return sizeText(s.background); }});
+        f.push_back({"Anti-aliasing", {}, setAntiAliasing, [](const S& s) {
+                         return std::to_string(s.antiAliasing);
+                     }});
+        f.back().choices = {"1", "2", "3"};
+        f.push_back(checkField("Outline drawing", &S::outline));
+        f.push_back(integerField("Outline sensitivity", &S::outlineSensitivity));
+        return withDefaults(std::move(f));
+    }();
+    return list;
+}
+
+std::string validate(const RenderSettings& s) {
+    if (s.width < 1 || s.width > kMaxRenderSize || s.height < 1 || s.height > kMaxRenderSize)
+        return "Width and height must be between 1 and 10000 pixels (" + std::to_string(s.width) +
+               " x " + std::to_string(s.height) + " given)";
+    if (s.antiAliasing < 1 || s.antiAliasing > 3)
+        return "Anti-aliasing must be 1, 2 or 3 (" + std::to_string(s.antiAliasing) + " given)";
+    if (s.outlineSensitivity < 1 || s.outlineSensitivity > 100)
+        return "Outline sensitivity must be between 1 and 100 (" +
+               std::to_string(s.outlineSensitivity) + " given)";
+    for (int c : s.background)
+        if (c < 0 || c > 255) return "Background colour parts must be between 0 and 255";
+    return {};
+}
+
+const std::vector<std::array<int, 2>>& renderSizePresets() {
+    static const std::vector<std::array<int, 2>> presets = {
+        {100, 100}, {320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    return presets;
+}
+
+int32_t renderPixelsPerMetre(const RenderCamera& camera, int height) {
+    return static_cast<int32_t>(std::lround(double{camera.zoom} * height * 20.0));
+}
+
+namespace {
+
+float dot3(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Everything the shading of one pixel reads; shared read-only by every thread.
+struct Shader {
+    ScanFrame frame;
+    Matrix4 eyeToModel;
+    Rgb background{};
+    std::vector<const Material*> looks;  // by look index; null for the defaults
+    std::vector<ScanLook> lookInfo;
+    Material defaults;
+    Point3 eyePoint;  // where reflections are seen from, in eye coordinates
+
+    // The eye point of a frame position.
+    Point3 eyeOf(float slice, float row, float run) const {
+        const float c[3] = {slice, row, run};
+        Point3 p;
+        for (int k = 0; k < 3; ++k) p[frame.axis[k]] = (c[k] - frame.offset[k]) / frame.scale[k];
+        return p;
+    }
+
+    static void textureCoordinates(const ScanLook& look, const Point3& model, float& u, float& v) {
+        u = v = 0.0f;
+        if (look.mappingMode < 1 || look.mappingMode > 3) return;
+        const Point3 p = transformPoint(model, look.mappingMatrix);
+        if (look.mappingMode == 1) {
+            u = (p.x + 1.0f) * 0.5f;
+            v = (p.y + 1.0f) * 0.5f;
+            return;
+        }
+        const float r2 = p.x * p.x + p.y * p.y;
+        if (r2 >= 0.00001f) {
+            u = std::acos(std::clamp(p.x / std::sqrt(r2), -1.0f, 1.0f)) /
+                (2.0f * std::numbers::pi_v<float>);
+            if (p.y < 0.0f) u = 1.0f - u;
+        }
+        if (look.mappingMode == 2) {
+            v = (p.z + 1.0f) * 0.5f;
+        } else {
+            const float len = std::sqrt(r2 + p.z * p.z);
+            v = len > 0.0f
+                    ? std::asin(std::clamp(p.z / len, -1.0f, 1.0f)) / std::numbers::pi_v<float> +
+                          0.5f
+                    : 0.5f;
+        }
+    }
+
+    // The colour of the ray of (slice, row) through intervals list[i...].
+    Rgb shade(std::span<const ScanInterval> list, size_t i, std::span<const ScanAttributes> attrs,
+              float slice, float row, int layer) const {
+        while (i < list.size() && list[i].length() < kThinInterval) ++i;
+        if (i >= list.size() || layer > kMaxTransparentLayers) return background;
+        const IntervalEnd& end = list[i].hi;
+        ScanAttributes at;
+        if (end.attributes < attrs.size()) at = attrs[end.attributes];
+        Point3 n = at.normal;
+        if (n.z < 0.0f) n = {-n.x, -n.y, -n.z};
+        const Material& m = at.material >= 0 && static_cast<size_t>(at.material) < looks.size() &&
+                                    looks[static_cast<size_t>(at.material)]
+                                ? *looks[static_cast<size_t>(at.material)]
+                                : defaults;
+        float tau = m.transparency;
+        const Rgb behind = tau > 0.0f ? shade(list, i + 1, attrs, slice, row, layer + 1) : Rgb{};
+
+        const Point3 eye = eyeOf(slice, row, end.run);
+        float u = 0.0f, v = 0.0f;
+        if (at.material >= 0 && static_cast<size_t>(at.material) < lookInfo.size())
+            textureCoordinates(lookInfo[static_cast<size_t>(at.material)],
+                               transformPoint(eye, eyeToModel), u, v);
+
+        if (const RgbImage* bump = m.maps[kBumpMap].get()) {
+            const float fx = (u - std::floor(u)) * static_cast<float>(bump->width);
+            const float fy = (v - std::floor(v)) * static_cast<float>(bump->height);
+            const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+            const float tx = fx - static_cast<float>(x0), ty = fy - static_cast<float>(y0);
+            auto grad = [&](int x, int y, float& gu, float& gv) {
+                gu = bump->intensity(x + 1, y) - bump->intensity(x - 1, y);
+                gv = bump->intensity(x, y + 1) - bump->intensity(x, y - 1);
+            };
+            float g[4][2];
+            grad(x0, y0, g[0][0], g[0][1]);
+            grad(x0 + 1, y0, g[1][0], g[1][1]);
+            grad(x0, y0 + 1, g[2][0], g[2][1]);
+            grad(x0 + 1, y0 + 1, g[3][0], g[3][1]);
+            float gr[2];
+            for (int k = 0; k < 2; ++k)
+                gr[k] = (g[0][k] * (1 - tx) + g[1][k] * tx) * (1 - ty) +
+                        (g[2][k] * (1 - tx) + g[3][k] * tx) * ty;
+            // The surface's own parameter directions are not carried: two tangents
+            // perpendicular to N stand in for them.
+            const Point3 up = std::fabs(n.y) < 0.9f ? Point3{0, 1, 0} : Point3{1, 0, 0};
+            const Point3 tu = normalize(cross(up, n));
+            const Point3 tv = cross(n, tu);
+            n = normalize(cross(tu + n * gr[0], tv + n * gr[1]));
+            if (n.z < 0.0f) n = {-n.x, -n.y, -n.z};
+        }
+
+        const float nl = n.z;  // the light shines along the view: L = (0, 0, 1)
+        const float d = std::min(1.0f, std::max(0.0f, nl));
+        const float c = 2.0f * nl * n.z - 1.0f;
+        // A threshold of (about) 1 means no highlight at all, even on a face turned straight
+        // to the light; below it a face turned straight to the light is fully lit.
+        float spec = 0.0f;
+        if (c >= 0.0f && 1.0f - m.highlight >= 0.001f)
+            spec =
+                c >= 1.0f ? 1.0f : std::clamp((c - m.highlight) / (1.0f - m.highlight), 0.0f, 1.0f);
+
+        Rgb cd = m.diffuse, ca = m.ambient;
+        if (const RgbImage* tex = m.maps[kTextureMap].get()) {
+            float t[3];
+            tex->sample(u, v, t);
+            for (int k = 0; k < 3; ++k) {
+                cd[k] = t[k] + cd[k] - t[k] * cd[k];
+                ca[k] *= cd[k];
+            }
+        }
+        const RgbImage* reflect = m.maps[kReflectMap].get();
+        const RgbImage* shiny = m.maps[kShinyMap].get();
+        if (!reflect)
+            for (float& x : cd) x *= d;
+        Rgb col;
+        for (int k = 0; k < 3; ++k) {
+            col[k] = std::max(cd[k], ca[k]);
+            col[k] = col[k] + spec * m.specular[k] - col[k] * spec * m.specular[k];
+        }
+        if (reflect || shiny) {
+            Point3 e = normalize(eyePoint - eye);
+            Point3 nb = n;
+            const float ne = dot3(n, e);
+            if (ne > 0.1f)
+                nb = normalize(n + (e - Point3{0, 0, 1}) * ((ne - 0.1f) / ne * 5.0f / 9.0f));
+            const Point3 r = nb * (2.0f * dot3(nb, e)) - e;
+            const float ru = (r.x + 1.0f) * 0.5f, rv = (r.y + 1.0f) * 0.5f;
+            if (reflect) {
+                float rc[3];
+                reflect->sample(ru, rv, rc);
+                float most = 0.0f;
+                for (int k = 0; k < 3; ++k) {
+                    const float rk = rc[k] * 1.2f;
+                    most = std::max(most, rk);
+                    col[k] = rk <= 1.0f ? rk * cd[k] : cd[k] + (rk - 1.0f) * (1.0f - cd[k]) * 4.0f;
+                }
+                tau *= 1.0f - std::min(1.0f, most);
+            }
+            if (shiny) {
+                float sh[3];
+                shiny->sample(ru, rv, sh);
+                float most = 0.0f;
+                for (int k = 0; k < 3; ++k) {
+                    col[k] = sh[k] + col[k] - sh[k] * col[k];
+                    most = std::max(most, sh[k]);
+                }
+                tau *= 1.0f - std::min(1.0f, most);
+            }
+        }
+        if (n.z < 0.25f) tau *= 4.0f * n.z * n.z + 0.75f;
+        if (tau > 0.0f)
+            for (int k = 0; k < 3; ++k) col[k] = tau * behind[k] + (1.0f - tau) * col[k];
+        return col;
+    }
+};
+
+uint8_t toByte(float c) {
+    if (!(c > 0.0f)) return 0;
+    return static_cast<uint8_t>(std::min(255.0f, std::floor(c * 255.0f + 0.5f)));
+}
+
+// The depth of the first surface a ray meets, kNoDepth for none.
+double firstDepth(std::span<const ScanInterval> list) {
+    for (const ScanInterval& iv : list)
+        if (iv.length() >= kThinInterval) return iv.hi.run;
+    return kNoDepth;
+}
+
+// 1 - cos of the angle between two depth slopes.
+double crease(double p, double q) {
+    return 1.0 - (p * q + 1.0) / std::sqrt((p * p + 1.0) * (q * q + 1.0));
+}
+
+struct Worker {
+    std::unique_ptr<SolidEvaluator> eval;
+    // Outline drawing: depth rows already computed, by slice, oldest first.
+    std::deque<std::pair<int, std::vector<double>>> depths;
+};
+
+}  // namespace
+
+Status renderImage(const ObjectList& objects, const RenderCamera& camera,
+                   const RenderSettings& settings, MaterialLibrary& materials, ImageRowWriter& out,
+                   Progress* progress) {
+    if (std::string invalid = validate(settings); !invalid.empty())
+        return Status::failed(StatusCode::BadArgument, 0, {invalid});
+    if (!(camera.halfHeight > 0.0f) || !(camera.zoom > 0.0f) || !std::isfinite(camera.zoom) ||
+        !std::isfinite(camera.halfHeight))
+        return Status::failed(StatusCode::BadArgument, 0, {"The view's zoom is not usable"});
+    const int a = settings.antiAliasing;
+    const int W = settings.width, H = settings.height;
+    const bool outline = settings.outline;
+    // Outline drawing samples one pixel more on the left and top and two more on the right and
+    // bottom, for the neighbours its slopes take.
+    const int margin = outline ? 1 : 0;
+    const int cols = W * a + (outline ? 3 : 0);
+    const int rows = H * a + (outline ? 3 : 0);
+    const float s = static_cast<float>(H * a) * 0.5f / camera.halfHeight * camera.zoom;
+
+    ScanOptions options;
+    options.mode = ScanMode::Rendering;
+    options.layerOn = settings.layerOn;
+    const BoundingBox eyeBox = solidBoundingBox(objects, options, camera.viewMatrix);
+
+    ScanFrame frame;
+    frame.matrix = camera.viewMatrix;
+    frame.axis = {1, 0, 2};
+    const bool up = out.bottomUp();
+    // Slices run along the picture's rows in the order the writer takes them.
+    frame.scale = {up ? s : -s, s, s};
+    frame.offset = {static_cast<float>(H * a) * 0.5f + static_cast<float>(margin),
+                    static_cast<float>(W * a) * 0.5f + static_cast<float>(margin), 0.0f};
+    frame.rowCount = cols;
+    auto first = std::make_unique<SolidEvaluator>();
+    if (!eyeBox.empty() && validSolidBox(eyeBox)) {
+        // Depth counts from just below the solid, so run positions stay small and positive.
+        frame.offset[2] = -eyeBox.lo.z * s + 1.0f;
+        const double runs = (double{eyeBox.hi.z} - eyeBox.lo.z) * s + 2.0;
+        if (!scanGridFits(rows, cols, runs)) return scanGridTooLarge(rows, cols, runs);
+        if (!first->build(objects, frame, options)) first.reset();
+    } else {
+        first.reset();
+    }
+
+    Shader shader;
+    shader.frame = frame;
+    shader.eyeToModel = inverse(camera.viewMatrix);
+    for (int k = 0; k < 3; ++k)
+        shader.background[static_cast<size_t>(k)] =
+            static_cast<float>(settings.background[static_cast<size_t>(k)]) / 255.0f;
+    shader.eyePoint = {0.0f, 0.0f, 8.0f * camera.halfHeight / camera.zoom};
+    if (first) {
+        // Every material is read here, before other threads start.
+        for (const ScanLook& look : first->looks()) {
+            shader.lookInfo.push_back(look);
+            shader.looks.push_back(&materials.load(look.material));
+        }
+    }
+
+    if (progress) progress->start(uiText(outline ? kOutlineText : kRenderingText));
+    if (Status st = out.begin(W, H); !st.ok()) return st;
+
+    const SolidEvaluator* prototype = first.get();
+    std::unique_ptr<SolidEvaluator> firstOwned = std::move(first);
+    auto makeWorker = [&]() -> Worker {
+        Worker w;
+        if (firstOwned) {
+            w.eval = std::move(firstOwned);
+        } else if (prototype) {
+            w.eval = std::make_unique<SolidEvaluator>();
+            w.eval->copyFrom(*prototype);
+        }
+        return w;
+    };
+
+    const float thresh = 1.0f / static_cast<float>(settings.outlineSensitivity);
+    const size_t stripWidth = static_cast<size_t>(W) * 3;
+    auto compute = [&](Worker& w, int y, std::vector<uint8_t>& row) {
+        row.assign(stripWidth, 0);
+        std::vector<uint32_t> sums(stripWidth, 0);
+        if (!outline) {
+            std::vector<float> line(static_cast<size_t>(cols) * 3);
+            for (int k = 0; k < a; ++k) {
+                const int slice = y * a + k;
+                for (int c = 0; c < cols; ++c)
+                    for (int ch = 0; ch < 3; ++ch)
+                        line[static_cast<size_t>(c) * 3 + static_cast<size_t>(ch)] =
+                            shader.background[static_cast<size_t>(ch)];
+                if (w.eval) {
+                    w.eval->advance(slice);
+                    const std::span<const ScanAttributes> attrs = w.eval->attributes();
+                    for (int r = w.eval->firstRow(), last = w.eval->lastRow(); r <= last; ++r) {
+                        const std::span<const ScanInterval> list = w.eval->intervals(r);
+                        if (list.empty()) continue;
+                        const Rgb col =
+                            shader.shade(list, 0, attrs, static_cast<float>(slice) + 0.5f,
+                                         static_cast<float>(r) + 0.5f, 0);
+                        for (int ch = 0; ch < 3; ++ch)
+                            line[static_cast<size_t>(r) * 3 + static_cast<size_t>(ch)] =
+                                col[static_cast<size_t>(ch)];
+                    }
+                }
+                for (int c = 0; c < cols; ++c)
+                    for (int ch = 0; ch < 3; ++ch)
+                        sums[static_cast<size_t>(c / a) * 3 + static_cast<size_t>(ch)] +=
+                            toByte(line[static_cast<size_t>(c) * 3 + static_cast<size_t>(ch)]);
+            }
+        } else {
+            // Depth rows y*a - 1 .. y*a + a + 2 of the map: the strip and the neighbours its
+            // slopes take on either side.
+            auto depthRow = [&](int slice) -> const std::vector<double>& {
+                for (const auto& [at, d] : w.depths)
+                    if (at == slice) return d;
+                std::vector<double> d(static_cast<size_t>(cols), kNoDepth);
+                if (w.eval) {
+                    w.eval->advance(slice);
+                    for (int r = w.eval->firstRow(), last = w.eval->lastRow(); r <= last; ++r)
+                        d[static_cast<size_t>(r)] = firstDepth(w.eval->intervals(r));
+                }
+                w.depths.emplace_back(slice, std::move(d));
+                while (w.depths.size() > static_cast<size_t>(a) + 4) w.depths.pop_front();
+                return w.depths.back().second;
+            };
+            std::vector<const std::vector<double>*> z(static_cast<size_t>(a) + 4);
+            for (int k = 0; k < a + 4; ++k) z[static_cast<size_t>(k)] = &depthRow(y * a + k - 1);
+            for (int k = 0; k < a; ++k) {
+                const size_t i = static_cast<size_t>(k);
+                const std::vector<double>& mid = *z[i + 2];
+                // Bottom-up slices put the picture's lower rows first: "below" is the lower
+                // slice then, so the outline is the same drawing for either writer.
+                const std::vector<double>& zu = up ? *z[i + 3] : *z[i + 1];
+                const std::vector<double>& zd = up ? *z[i + 1] : *z[i + 3];
+                const std::vector<double>& zd2 = up ? *z[i] : *z[i + 4];
+                for (int c = 0; c < W * a; ++c) {
+                    const size_t m = static_cast<size_t>(c) + 1;
+                    const double zc = mid[m];
+                    const double zl = mid[m - 1], zr = mid[m + 1], zr2 = mid[m + 2];
+                    const bool white = crease(zc - zl, zr - zc) < thresh &&
+                                       crease(zc - zu[m], zd[m] - zc) < thresh &&
+                                       crease(zc - zl, zr2 - zr) < thresh &&
+                                       crease(zc - zu[m], zd2[m] - zd[m]) < thresh;
+                    if (white)
+                        for (int ch = 0; ch < 3; ++ch)
+                            sums[static_cast<size_t>(c / a) * 3 + static_cast<size_t>(ch)] += 255;
+                }
+            }
+        }
+        const uint32_t blocks = static_cast<uint32_t>(a * a);
+        for (size_t i = 0; i < stripWidth; ++i) row[i] = static_cast<uint8_t>(sums[i] / blocks);
+    };
+
+    Status written;
+    const bool finished = forEachSliceOrdered<std::vector<uint8_t>>(
+        H, settings.threads, makeWorker, compute, [&](int y, const std::vector<uint8_t>& row) {
+            written = out.row(row);
+            if (!written.ok()) return false;
+            return reportProgress(progress, static_cast<double>(y + 1) / H);
+        });
+    if (!written.ok()) return written;
+    if (!finished) return Status::cancelled();
+    return out.end();
+}
+
+Status renderMaterialPreview(const std::string& material, MaterialLibrary& materials,
+                             std::ostream& out) {
+    // A fine latitude-longitude ball of radius 1: facets small enough that their flat
+    // shading reads as a smooth highlight at this size.
+    constexpr int kStacks = 48, kAround = 64;
+    auto ball = std::make_unique<FacetObject>();
+    std::vector<Point3> p;
+    p.push_back({0, 0, -1});
+    for (int s = 1; s < kStacks; ++s) {
+        const double phi = std::numbers::pi * s / kStacks - std::numbers::pi / 2;
+        for (int a = 0; a < kAround; ++a) {
+            const double t = 2 * std::numbers::pi * a / kAround;
+            p.push_back({static_cast<float>(std::cos(phi) * std::cos(t)),
+                         static_cast<float>(std::cos(phi) * std::sin(t)),
+                         static_cast<float>(std::sin(phi))});
+        }
+    }
+    p.push_back({0, 0, 1});
+    const auto ring = [](int s, int a) {
+        return static_cast<uint32_t>(1 + (s - 1) * kAround + a % kAround);
+    };
+    const uint32_t top = static_cast<uint32_t>(p.size() - 1);
+    for (int a = 0; a < kAround; ++a) {
+        ball->faceSizes.push_back(3);
+        ball->faceIndices.insert(ball->faceIndices.end(), {0, ring(1, a + 1), ring(1, a)});
+        for (int s = 1; s + 1 < kStacks; ++s) {
+            ball->faceSizes.push_back(4);
+            ball->faceIndices.insert(ball->faceIndices.end(), {ring(s, a), ring(s, a + 1),
+                                                               ring(s + 1, a + 1), ring(s + 1, a)});
+        }
+        ball->faceSizes.push_back(3);
+        ball->faceIndices.insert(ball->faceIndices.end(),
+                                 {ring(kStacks - 1, a), ring(kStacks - 1, a + 1), top});
+    }
+    ball->setCvs(std::move(p));
+    ball->materialName = material;
+    ObjectList list;
+    list.append(std::move(ball));
+
+    // Seen from the front, a little from above, filling 85% of the picture.
+    const RenderCamera camera{rotateScreen(directionRotation(1), 0, -0.35f), 25.0f, 25.0f / 1.18f};
+    RenderSettings s;
+    s.width = s.height = 100;
+    s.antiAliasing = 3;
+    s.background = {255, 255, 255};
+    s.threads = 1;
+    auto rows = makeImageRowWriter(ImageFormat::Bmp, out, renderPixelsPerMetre(camera, 100));
+    return renderImage(list, camera, s, materials, *rows);
+}
+
+}  // namespace orv
