@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dialog_fields.h"
 #include "base/file_io.h"
 #include "base/status.h"
 #include "model/design_file.h"
@@ -30,6 +31,15 @@ struct DialogControl {
     std::function<std::string()> get;
     // The entries of a drop-down list (empty for a plain edit).
     std::vector<std::string> choices = {};
+    // The control to build and what it offers (see DialogField).
+    FieldKind kind = FieldKind::Text;
+    double minimum = -kNoLimit;
+    double maximum = kNoLimit;
+    std::string unit = {};
+    std::string filter = {};
+    bool saving = false;
+    // Whether the control can be changed now; empty means always.
+    std::function<bool()> enabled = {};
 };
 
 struct DialogRequest {
