@@ -1,8 +1,13 @@
 #include "view/shaded_cache.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "model/layers.h"
 #include "model/objects.h"
 #include "model/record_io.h"
+#include "view/view_camera.h"
+#include "view/view_drawing.h"
 
 namespace orv {
 
@@ -33,6 +38,23 @@ bool isWireOnly(const ModelObject& o) {
 }
 
 }  // namespace
+
+int shadedPointBudget(const ModelObject& object, const ViewCamera& camera, int maxPoints) {
+    const BoundingBox box = displayBox(object);
+    if (box.empty()) return maxPoints;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (int k = 0; k < 8; ++k) {
+        const Point3 p = camera.project({k & 1 ? box.hi.x : box.lo.x, k & 2 ? box.hi.y : box.lo.y,
+                                         k & 4 ? box.hi.z : box.lo.z});
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return maxPoints;
+        lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+        lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+    }
+    const float wanted = std::max(hi[0] - lo[0], hi[1] - lo[1]) / 3.0f;
+    int points = 16;
+    while (points < maxPoints && float(points) < wanted) points *= 2;
+    return std::min(points, maxPoints);
+}
 
 uint64_t contentFingerprint(const ModelObject& object) {
     HashingWriter w;
@@ -69,7 +91,8 @@ const ShadedScene& ShadedSceneCache::scene(const ViewCamera& camera, const Objec
             scene_.overlay.push_back({&o, colour});
             return;
         }
-        keys.push_back({&o, contentFingerprint(o)});
+        keys.push_back({&o, contentFingerprint(o),
+                        shadedPointBudget(o, camera, options.maxPointsPerDirection)});
         colours.push_back(colour);
     });
     scene_.setup = shadingSetup(camera, options.colours);
@@ -82,7 +105,9 @@ const ShadedScene& ShadedSceneCache::scene(const ViewCamera& camera, const Objec
             ShadedMesh& m = scene_.meshes[i];
             m.clear();
             m.object = keys[i].object;
-            appendShadedGeometry(*keys[i].object, Matrix4::identity(), m, options);
+            ShadedSceneOptions detail = options;
+            detail.maxPointsPerDirection = keys[i].points;
+            appendShadedGeometry(*keys[i].object, Matrix4::identity(), m, detail);
         }
         keys_ = std::move(keys);
         fresh_ = true;

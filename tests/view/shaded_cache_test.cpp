@@ -21,14 +21,15 @@ ViewCamera camera(int direction) {
     return c;
 }
 
-std::unique_ptr<SurfaceObject> sheet(float x) {
+// n x n CVs, `step` apart, in the XY plane from (x, 0, 0).
+std::unique_ptr<SurfaceObject> sheet(float x, int n = 4, float step = 2.0f) {
     auto s = std::make_unique<SurfaceObject>();
     std::vector<Point3> cvs;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) cvs.push_back({x + c * 2.0f, r * 2.0f, 0});
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) cvs.push_back({x + c * step, r * step, 0});
     s->setCvs(std::move(cvs));
-    s->rows = 4;
-    s->columns = 4;
+    s->rows = uint32_t(n);
+    s->columns = uint32_t(n);
     return s;
 }
 
@@ -59,6 +60,8 @@ TEST(ShadedSceneCache, RebuildsOnlyWhenTheDesignChanged) {
     objects.append(std::move(curve));
     ShadedSceneOptions options;
     options.colours.pick = 0x00FF00;
+    // The coarsest budget: the cache's own choice of detail is tested below.
+    options.maxPointsPerDirection = 16;
     ShadedSceneCache cache;
     ViewCamera cam = camera(1);
 
@@ -92,6 +95,28 @@ TEST(ShadedSceneCache, RebuildsOnlyWhenTheDesignChanged) {
                          buildShadedScene(cam, objects, options));
         EXPECT_EQ(cache.rebuilds(), ++rebuilds);
     }
+}
+
+// Zooming in asks for more detail once an object grows on the screen; small steps keep the
+// triangles, and a large object is made at the full level.
+TEST(ShadedSceneCache, DetailFollowsTheSizeOnTheScreen) {
+    ObjectList objects;
+    objects.append(sheet(0, 20, 0.3f));  // 5.7 units: 68 pixels wide at first
+    ShadedSceneOptions options;
+    ShadedSceneCache cache;
+    ViewCamera cam = camera(1);
+    const size_t small = cache.scene(cam, objects, options).triangleCount();
+    cam.scaleZoom(1.05f);
+    cam.applyCamera();
+    EXPECT_EQ(cache.scene(cam, objects, options).triangleCount(), small);
+    EXPECT_EQ(cache.rebuilds(), 1u);
+    cam.scaleZoom(8.0f);
+    cam.applyCamera();
+    const size_t large = cache.scene(cam, objects, options).triangleCount();
+    EXPECT_GT(large, small);
+    EXPECT_EQ(large, buildShadedScene(cam, objects, options).triangleCount());
+    EXPECT_EQ(shadedPointBudget(objects[0], cam, 256), 256);
+    EXPECT_EQ(shadedPointBudget(objects[0], camera(1), 256), 32);
 }
 
 // A preview (an operation dragging objects) is drawn but never kept.
