@@ -540,6 +540,10 @@ void MainWindow::registerWindowCommands() {
         ColourSettings args{now.back, now.axis, now.grid, now.pick};
         DialogRequest request =
             commands::dialogFor(toInt(C::Colours), std::string(app_.strings.text(30300)), args);
+        request.actions.emplace_back(std::string(app_.strings.text(4)), [&args] {
+            const DisplayColours defaults;
+            args = {defaults.back, defaults.axis, defaults.grid, defaults.pick};
+        });
         std::string error;
         // The chooser shows the profile's custom colours and they are kept from it.
         for (int i = 0; i < 16; ++i)

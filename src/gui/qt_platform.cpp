@@ -261,6 +261,15 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
 
     layout->addWidget(problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    for (const auto& [text, act] : request.actions) {
+        auto* b = buttons->addButton(fromStd(text), QDialogButtonBox::ResetRole);
+        b->setObjectName(fromStd(text));
+        QObject::connect(b, &QPushButton::clicked, &dialog, [&, run = act] {
+            run();
+            showAll(bound.size());
+            if (valuesChanged) valuesChanged();
+        });
+    }
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {

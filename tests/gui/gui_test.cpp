@@ -683,22 +683,30 @@ class GuiTest : public QObject {
         QCOMPARE(window->mdiArea()->subWindowList().size(), windows);
     }
 
-    // The Colours dialog shows colour buttons; Cancel leaves the colours.
-    void coloursDialogCancelKeepsTheColours() {
+    // The Colours dialog shows colour buttons; "Reset" then Cancel leaves the colours, "Reset"
+    // then OK brings back the defaults.
+    void coloursDialogResetAndCancel() {
+        app->display.colours.back = 0x102030;
         const DisplayColours before = app->display.colours;
-        int buttons = 0;
-        QVERIFY(withDialog(
-            "Color Configuration",
-            [&](QDialog* dlg) {
-                for (const char* label :
-                     {"Background Color", "Axis Color", "Grid Color", "Picked Object Color"})
-                    if (dlg->findChild<QPushButton*>(label)) ++buttons;
-                keep(dlg->grab().toImage(), "dialog_colours");
-                dlg->reject();
-            },
-            [&] { window->runCommand(1100); }));
-        QCOMPARE(buttons, 4);
-        QVERIFY(app->display.colours == before);
+        for (bool ok : {false, true}) {
+            int buttons = 0;
+            QVERIFY(withDialog(
+                "Color Configuration",
+                [&](QDialog* dlg) {
+                    for (const char* label :
+                         {"Background Color", "Axis Color", "Grid Color", "Picked Object Color"})
+                        if (dlg->findChild<QPushButton*>(label)) ++buttons;
+                    if (auto* reset = dlg->findChild<QPushButton*>("Reset")) reset->click();
+                    keep(dlg->grab().toImage(), "dialog_colours");
+                    if (ok)
+                        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                    else
+                        dlg->reject();
+                },
+                [&] { window->runCommand(1100); }));
+            QCOMPARE(buttons, 4);
+            QVERIFY(app->display.colours == (ok ? DisplayColours{} : before));
+        }
     }
 
     void cleanupTestCase() {
