@@ -1,7 +1,9 @@
 // Full redraw time of a 1280 x 800 view of 200 surfaces in the desktop program, in normal
-// wire frame and in fast shading. Run under a display (xvfb-run -a for Mesa's llvmpipe):
+// wire frame and in fast shading, the view turned half a degree before each redraw. Run under a
+// display (xvfb-run -a for Mesa's llvmpipe):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build-rel/bench/gui_redraw
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "gui/main_window.h"
 #include "gui/view_widget.h"
 #include "model/objects.h"
+#include "view/shaded_cache.h"
 
 using namespace orv;
 
@@ -61,12 +64,34 @@ int main(int argc, char** argv) {
         window.runCommand(command);
         std::vector<double> times;
         for (int i = 0; i < 25; ++i) {
+            // Turned a little each time: every paint draws a new picture, none is a copy.
+            view->camera().rotateScreen(1, 0.5f);
+            view->requestRedraw();
             view->grabFramebuffer();  // one full paint
             times.push_back(view->lastRedrawMs());
         }
         std::printf("%-18s 1280x800, 200 surfaces: median %.2f ms, best %.2f ms over %zu redraws\n",
                     name, median(times), *std::min_element(times.begin(), times.end()),
                     times.size());
+    }
+    // What the kept scene saves: the first build of the triangles, and a later redraw's check
+    // that nothing changed (the rest of a fast-shading redraw is drawing).
+    {
+        ShadedSceneCache cache;
+        ShadedSceneOptions options;
+        ViewCamera& camera = view->camera();
+        camera.applyCamera();
+        QElapsedTimer clock;
+        clock.start();
+        const size_t triangles =
+            cache.scene(camera, doc->document().objects(), options).triangleCount();
+        const double build = double(clock.nsecsElapsed()) / 1e6;
+        clock.restart();
+        (void)cache.scene(camera, doc->document().objects(), options);
+        const double kept = double(clock.nsecsElapsed()) / 1e6;
+        std::printf(
+            "shaded scene       %zu triangles: made in %.2f ms, kept scene checked in %.2f ms\n",
+            triangles, build, kept);
     }
     doc->document().modified = false;
     return 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_table.h"
+#include "app/hotkeys.h"
 #include "base/language.h"
 #include "model/design_file.h"
 #include "model/layers.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
         table.at(5).colour = orv::packRgb(10, 200, 30);
         withDamage(out / "layer_file", "layers.lyr", orv::layerFileBytes(table));
     }
+    withDamage(out / "hotkey_file", "hotkeys", orv::hotkeyFileBytes(orv::defaultHotkeys()));
     {
         std::vector<uint8_t> bytes;
         orv::LanguageFile small{"Deutsch",

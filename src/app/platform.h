@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/dialog_fields.h"
 #include "base/file_io.h"
 #include "base/status.h"
 #include "model/design_file.h"
@@ -30,6 +32,15 @@ struct DialogControl {
     std::function<std::string()> get;
     // The entries of a drop-down list (empty for a plain edit).
     std::vector<std::string> choices = {};
+    // The control to build and what it offers (see DialogField).
+    FieldKind kind = FieldKind::Text;
+    double minimum = -kNoLimit;
+    double maximum = kNoLimit;
+    std::string unit = {};
+    std::string filter = {};
+    bool saving = false;
+    // Whether the control can be changed now; empty means always.
+    std::function<bool()> enabled = {};
 };
 
 struct DialogRequest {
@@ -38,6 +49,9 @@ struct DialogRequest {
     std::vector<DialogControl> controls;
     // Checked when the user confirms: an error message, empty when the values can be used.
     std::function<std::string()> validate;
+    // Buttons beside OK that change the values in place ("Reset"); the controls then show
+    // them again. Cancel still leaves everything as it was.
+    std::vector<std::pair<std::string, std::function<void()>>> actions = {};
     // Dialogs whose values can also be set by dragging in a view offer the view operation that
     // does it: the desktop keeps the dialog open beside the views, installs the operation
     // while it is open and shows the values again whenever `changed` is called.

@@ -58,11 +58,17 @@ void Session::loadSettings(const Settings& settings) {
     languageFile = std::move(profile.languageFile);
     language = std::move(profile.language);
     strings = buildStringTable(languageInUse());
+    loadAppConfig(settings, config);
+    config.words = readConfigFile(programDirectory);
+    camera.calibrationZoom = config.zoomFactor;
 }
 
 void Session::saveSettings(Settings& settings) const {
     SectionValues values(settings, kConfig);
     saveProfile(ProfileSettings{display.colours, layers, languageFile, language}, values);
+    AppConfig current = config;
+    current.zoomFactor = camera.calibrationZoom;
+    saveAppConfig(current, settings);
     settings.flush();
 }
 

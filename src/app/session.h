@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/config.h"
 #include "app/dispatch.h"
 #include "app/platform.h"
 #include "base/language.h"
@@ -34,6 +35,18 @@ class Session {
     StringTable strings;
     std::optional<LanguageFile> language;
     std::string languageFile;  // its file name in the program directory, empty for English
+    // The configuration file's words and the directories, custom colours and zoom calibration
+    // of the profile.
+    AppConfig config;
+
+    // Where material files and the design database are (relative names are under the program
+    // directory).
+    std::filesystem::path materialDirectory() const {
+        return configuredDirectory(programDirectory, config.materialDir);
+    }
+    std::filesystem::path databaseDirectory() const {
+        return configuredDirectory(programDirectory, config.databaseDir);
+    }
 
     const LanguageFile* languageInUse() const { return language ? &*language : nullptr; }
 
@@ -43,7 +56,9 @@ class Session {
     Status useLanguage(const std::string& fileName);
 
     // The profile's section "Config": the selected language, the view colours, the layer
-    // names and colours. An unreadable language file is passed over: the built-in texts stay.
+    // names and colours, the directories and custom colours; the zoom calibration of section
+    // "View"; and the words of the configuration file. An unreadable language file is passed
+    // over: the built-in texts stay.
     void loadSettings(const Settings& settings);
     void saveSettings(Settings& settings) const;
 };

@@ -67,6 +67,24 @@ std::string formatNumber(double value) {
     return buf;
 }
 
+std::optional<uint32_t> parseColour(std::string_view text) {
+    uint32_t packed = 0;
+    for (int part = 0; part < 3; ++part) {
+        const size_t comma = text.find(',');
+        if ((part < 2) == (comma == std::string_view::npos)) return std::nullopt;
+        auto v = parseInteger(text.substr(0, comma));
+        if (!v || *v < 0 || *v > 255) return std::nullopt;
+        packed |= static_cast<uint32_t>(*v) << (8 * part);
+        text = part < 2 ? text.substr(comma + 1) : std::string_view{};
+    }
+    return packed;
+}
+
+std::string formatColour(uint32_t packed) {
+    return std::to_string(packed & 0xFF) + "," + std::to_string((packed >> 8) & 0xFF) + "," +
+           std::to_string((packed >> 16) & 0xFF);
+}
+
 bool sameLabel(std::string_view a, std::string_view b) {
     return equalNoCase(labelCore(a), labelCore(b));
 }

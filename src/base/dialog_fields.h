@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,6 +9,22 @@
 #include <vector>
 
 namespace orv {
+
+// What control a field is, so that a desktop can build the right one; the text form stays the
+// same for every kind, which is what scripts and batch options write.
+enum class FieldKind {
+    Text,     // a plain edit, or an editable list when the field has choices
+    Number,   // a number edit ("%g") within [minimum, maximum], with its unit
+    Integer,  // a whole-number spin within [minimum, maximum]
+    Check,    // a check box: "1" or "0"
+    Radio,    // one radio button, "1" when chosen; consecutive radio fields form one group
+    Choice,   // a drop-down list of fixed choices; the text is the chosen entry
+    File,     // a file name with a "Browse..." button
+    Folder,   // a folder name with a "Browse..." button
+    Colour,   // a colour button; the text is "red,green,blue", each 0-255
+};
+
+inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // One labelled control of a command's dialog. Argument structs list their controls so that the
 // dialog, scripts and tests set a command's arguments by the very label the user reads, e.g.
@@ -27,6 +45,18 @@ struct DialogField {
     std::vector<std::string> otherLabels = {};
     // The entries of a drop-down list; the text may still be typed where the control allows.
     std::vector<std::string> choices = {};
+    FieldKind kind = FieldKind::Text;
+    // The range a desktop control offers; scripts are held to it by the argument struct's own
+    // validation, so a value outside is refused with that message rather than clamped.
+    double minimum = -kNoLimit;
+    double maximum = kNoLimit;
+    std::string unit = {};
+    // File fields: the chooser's "Text|*.ext|" pairs, and whether the file is written.
+    std::string filter = {};
+    bool saving = false;
+    // When the control can be changed; empty means always. Values of a disabled control still
+    // take part (scripts may set them), the command decides whether it uses them.
+    std::function<bool(const Args&)> enabled = {};
 };
 
 // Locale-independent readers of control texts; surrounding spaces are ignored. Numbers must be
@@ -53,7 +83,10 @@ DialogField<Args> numberField(std::string label, double Args::*member) {
                 a.*member = *v;
                 return {};
             },
-            [member](const Args& a) { return formatNumber(a.*member); }};
+            [member](const Args& a) { return formatNumber(a.*member); },
+            {},
+            {},
+            FieldKind::Number};
 }
 
 template <class Args>
@@ -66,7 +99,10 @@ DialogField<Args> integerField(std::string label, int Args::*member) {
                 a.*member = *v;
                 return {};
             },
-            [member](const Args& a) { return std::to_string(a.*member); }};
+            [member](const Args& a) { return std::to_string(a.*member); },
+            {},
+            {},
+            FieldKind::Integer};
 }
 
 template <class Args>
@@ -79,13 +115,18 @@ DialogField<Args> checkField(std::string label, bool Args::*member) {
                 a.*member = *v;
                 return {};
             },
-            [member](const Args& a) { return std::string(a.*member ? "1" : "0"); }};
+            [member](const Args& a) { return std::string(a.*member ? "1" : "0"); },
+            {},
+            {},
+            FieldKind::Check};
 }
 
 // A group of radio buttons or a drop list: the value is the text of the chosen option.
 template <class Args, class E>
 DialogField<Args> choiceField(std::string label, E Args::*member,
                               std::vector<std::pair<std::string, E>> options) {
+    std::vector<std::string> names;
+    for (const auto& o : options) names.push_back(o.first);
     return {std::move(label),
             {},
             [member, options](Args& a, std::string_view t) -> std::string {
@@ -102,7 +143,10 @@ DialogField<Args> choiceField(std::string label, E Args::*member,
                 for (const auto& [text, value] : options)
                     if (a.*member == value) return text;
                 return std::string{};
-            }};
+            },
+            {},
+            std::move(names),
+            FieldKind::Choice};
 }
 
 // One radio button of a pair, set like a check box: on chooses it, off chooses its partner.
@@ -116,7 +160,41 @@ DialogField<Args> radioField(std::string label, E Args::*member, E mine, E partn
                 a.*member = *v ? mine : partner;
                 return {};
             },
-            [member, mine](const Args& a) { return std::string(a.*member == mine ? "1" : "0"); }};
+            [member, mine](const Args& a) { return std::string(a.*member == mine ? "1" : "0"); },
+            {},
+            {},
+            FieldKind::Radio};
+}
+
+// The same field offering [minimum, maximum] and showing its unit.
+template <class Args>
+DialogField<Args> within(DialogField<Args> f, double minimum, double maximum,
+                         std::string unit = {}) {
+    f.minimum = minimum;
+    f.maximum = maximum;
+    f.unit = std::move(unit);
+    return f;
+}
+
+// "red,green,blue" with each part a whole number 0-255, spaces allowed; the packed value is
+// red + 256 * green + 65536 * blue.
+std::optional<uint32_t> parseColour(std::string_view text);
+std::string formatColour(uint32_t packed);
+
+template <class Args>
+DialogField<Args> colourField(std::string label, uint32_t Args::*member) {
+    return {std::move(label),
+            {},
+            [member](Args& a, std::string_view t) -> std::string {
+                auto v = parseColour(t);
+                if (!v) return "\"" + std::string(t) + "\" is not a colour (red,green,blue)";
+                a.*member = *v;
+                return {};
+            },
+            [member](const Args& a) { return formatColour(a.*member); },
+            {},
+            {},
+            FieldKind::Colour};
 }
 
 // Fills every field's default text from `defaults`.
@@ -135,11 +213,20 @@ std::vector<DialogField<Derived>> fieldsAs(const std::vector<DialogField<Base>>&
     for (const auto& f : base) {
         auto set = f.set;
         auto get = f.get;
-        out.push_back({f.label,
-                       {},
-                       [set](Derived& a, std::string_view t) { return set(a, t); },
-                       [get](const Derived& a) { return get(a); },
-                       f.otherLabels});
+        DialogField<Derived> d{f.label,
+                               {},
+                               [set](Derived& a, std::string_view t) { return set(a, t); },
+                               [get](const Derived& a) { return get(a); },
+                               f.otherLabels,
+                               f.choices,
+                               f.kind,
+                               f.minimum,
+                               f.maximum,
+                               f.unit,
+                               f.filter,
+                               f.saving};
+        if (f.enabled) d.enabled = [enabled = f.enabled](const Derived& a) { return enabled(a); };
+        out.push_back(std::move(d));
     }
     return withDefaults(std::move(out), Derived{});
 }

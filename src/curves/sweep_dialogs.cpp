@@ -83,7 +83,9 @@ const std::vector<DialogField<ExtendArgs>>& ExtendArgs::fields() {
                     return {};
                 },
                 [i](const ExtendArgs& a) { return formatNumber(a.edits[i]); },
-                {std::move(polarLabel)}};
+                {std::move(polarLabel)},
+                {},
+                FieldKind::Number};
         };
         DialogField<ExtendArgs> polarBox{
             "<",
@@ -95,10 +97,13 @@ const std::vector<DialogField<ExtendArgs>>& ExtendArgs::fields() {
                     return "polar entry cannot express a '+' (depth) part without a '--' part";
                 return {};
             },
-            [](const ExtendArgs& a) { return std::string(a.polar ? "1" : "0"); }};
-        return withDefaults<ExtendArgs>({integerField("Extend Number", &ExtendArgs::extendNumber),
-                                         edit("--", 0, "/"), edit("|", 1, "<"), edit("+", 2, ">"),
-                                         polarBox});
+            [](const ExtendArgs& a) { return std::string(a.polar ? "1" : "0"); },
+            {},
+            {},
+            FieldKind::Check};
+        return withDefaults<ExtendArgs>(
+            {within(integerField("Extend Number", &ExtendArgs::extendNumber), 1, kMaxSweepCopies),
+             edit("--", 0, "/"), edit("|", 1, "<"), edit("+", 2, ">"), polarBox});
     }();
     return list;
 }
@@ -157,7 +162,12 @@ const std::vector<DialogField<RevolveArgs>>& RevolveArgs::fields() {
                                          a.setNumber(*v);
                                          return {};
                                      },
-                                     [](const RevolveArgs& a) { return std::to_string(a.number); }};
+                                     [](const RevolveArgs& a) { return std::to_string(a.number); },
+                                     {},
+                                     {},
+                                     FieldKind::Integer,
+                                     1,
+                                     kMaxSweepCopies};
         DialogField<RevolveArgs> deg{"Degree",
                                      {},
                                      [](RevolveArgs& a, std::string_view t) -> std::string {
@@ -167,7 +177,13 @@ const std::vector<DialogField<RevolveArgs>>& RevolveArgs::fields() {
                                          a.setDegree(*v);
                                          return {};
                                      },
-                                     [](const RevolveArgs& a) { return formatNumber(a.degree); }};
+                                     [](const RevolveArgs& a) { return formatNumber(a.degree); },
+                                     {},
+                                     {},
+                                     FieldKind::Number,
+                                     -360.0,
+                                     360.0,
+                                     "\u00b0"};
         return withDefaults<RevolveArgs>(
             {num, deg, checkField("Full revolution", &RevolveArgs::fullRevolution),
              checkField("Clockwise", &RevolveArgs::clockwise)});

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/hotkeys.h"
 #include "app/session.h"
 #include "gui/qt_platform.h"
 #include "ops/operation.h"
@@ -31,6 +32,8 @@ class AppContext : public Session {
     // Drawn over the wire-frame scene of every view (the slice viewer's contours).
     std::function<void(LineRenderer&)> viewOverlay;
     bool showBackground = false;
+    // The keyboard shortcuts in use, loaded at start from the "hotkeys" file.
+    HotkeyTable hotkeys;
 
     // Reads and writes the profile: the selected language, layer names and colours, the colours.
     void loadSettings() { Session::loadSettings(profile); }

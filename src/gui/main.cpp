@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
     orv::gui::AppContext app(
         std::filesystem::path(QApplication::applicationDirPath().toStdString()));
     app.loadSettings();
+    app.hotkeys = orv::loadStartupHotkeys(app.programDirectory);
     orv::gui::MainWindow window(app);
     window.show();
     QStringList args = QApplication::arguments();

@@ -4,27 +4,36 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QColorDialog>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <utility>
 
 #include "app/command_table.h"
 #include "app/render_commands.h"
+#include "app/commands/helpers.h"
+#include "app/config.h"
+#include "base/file_io.h"
 #include "base/language.h"
 #include "base/ui_strings.h"
 #include "gui/app_context.h"
 #include "gui/document_window.h"
+#include "gui/hotkeys_dialog.h"
 #include "gui/icons.h"
 #include "gui/layers_dialog.h"
 #include "gui/loft_bar.h"
@@ -41,6 +50,10 @@ namespace orv::gui {
 namespace {
 
 constexpr int kMaxRecent = 10;
+
+QRgb qtRgb(uint32_t packed) {
+    return qRgb(int(packed & 0xFF), int((packed >> 8) & 0xFF), int((packed >> 16) & 0xFF));
+}
 
 QString toolbarName(const ToolbarLayout& layout) {
     return QString::fromUtf8(uiText(layout.titleId).data());
@@ -70,8 +83,25 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
         menuBar()->setEnabled(!open);
         for (QToolBar* t : findChildren<QToolBar*>()) t->setEnabled(!open);
     };
+    dialogs_->valuesChanged = [this] {
+        for (QMdiSubWindow* s : mdi_->subWindowList())
+            if (auto* d = qobject_cast<DocumentWindow*>(s->widget())) d->redrawAll();
+    };
     messages_ = std::make_unique<QtMessageSink>(this);
     chooser_ = std::make_unique<QtFileChooser>(this);
+    // A design open in one window is not opened again into a second, independent copy whose
+    // saves would overwrite each other: its window comes forward.
+    chooser_->shownAlready = [this](const std::filesystem::path& path) {
+        const auto wanted = fileIdentity(path);
+        if (!wanted) return false;
+        for (QMdiSubWindow* s : mdi_->subWindowList())
+            if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
+                d && !d->document().path.empty() && fileIdentity(d->document().path) == wanted) {
+                broughtForward_ = s;
+                return true;
+            }
+        return false;
+    };
     registerWindowCommands();
     repeatClock_.start();
     repeatTimer_ = new QTimer(this);
@@ -83,11 +113,39 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
     buildMenus();
     buildToolbars();
     retitleToolbars();
-    statusBar()->showMessage("Ready");
+    prompt_ = "Ready";
+    statusBar()->showMessage(prompt_);
     connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { updateActions(); });
     updateRecentFiles();
     updateActions();
     resize(1280, 860);
+    qApp->installEventFilter(this);
+}
+
+bool MainWindow::event(QEvent* e) {
+    // A menu item or toolbar button shows its status text while hovered; leaving it brings
+    // back the running operation's prompt instead of an empty line.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        statusBar()->showMessage(tip.isEmpty() ? prompt_ : tip);
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() != Qt::Key_Tab || (k->modifiers() & ~Qt::KeypadModifier) ||
+        QApplication::activeWindow() != this)
+        return false;
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    ViewWidget* view = nullptr;
+    for (QWidget* w = under; w && !view; w = w->parentWidget()) view = qobject_cast<ViewWidget*>(w);
+    // The view under the pointer takes Tab itself when it has the focus.
+    if (!view || watched == view) return false;
+    if (!k->isAutoRepeat()) view->tabKey(e->type() == QEvent::KeyPress);
+    return true;
 }
 
 void MainWindow::showSlices() {
@@ -118,7 +176,8 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::showStatus(std::string_view text) {
-    statusBar()->showMessage(QString::fromUtf8(text.data(), int(text.size())));
+    prompt_ = QString::fromUtf8(text.data(), int(text.size()));
+    statusBar()->showMessage(prompt_);
 }
 
 void MainWindow::message(std::string_view text) {
@@ -146,6 +205,41 @@ void MainWindow::buildMenus() {
         QMenu* m = menuBar()->addMenu(QString::fromStdString(top.text));
         addMenu(m, top);
     }
+    applyHotkeys();
+}
+
+void MainWindow::applyHotkeys() {
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        const HotkeyRecord* r = app_.hotkeys.find(it.key());
+        const std::string hotkey = r ? hotkeyText(*r) : std::string{};
+        it.value()->setShortcut(r ? keySequence(*r) : QKeySequence());
+        it.value()->setText(
+            QString::fromStdString(decoratedMenuText(it.value()->text().toStdString(), hotkey)));
+    }
+}
+
+std::vector<std::pair<int, std::string>> MainWindow::menuCommands() const {
+    std::vector<std::pair<int, std::string>> out;
+    MenuNode menu = buildLanguageMenu(app_.languageInUse());
+    std::function<void(const MenuNode&)> walk = [&](const MenuNode& n) {
+        for (const MenuNode& c : n.children) {
+            if (c.kind == MenuNode::Kind::Item && c.command != toInt(CommandId::RecentFiles))
+                out.emplace_back(c.command, c.text);
+            walk(c);
+        }
+    };
+    walk(menu);
+    return out;
+}
+
+void MainWindow::editHotkeys() {
+    HotkeysDialog dialog(app_.hotkeys, menuCommands(), app_.strings, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    app_.hotkeys = dialog.edited();
+    applyHotkeys();
+    const Status s = writeHotkeyFile(app_.programDirectory / "hotkeys", app_.hotkeys.records());
+    if (!s.ok())
+        QMessageBox::warning(this, "Orivanta", QString::fromStdString(s.message(app_.strings)));
 }
 
 void MainWindow::addMenu(QMenu* into, const MenuNode& node) {
@@ -275,11 +369,16 @@ Status MainWindow::openDesignWindow() {
                        !w->document().path.empty();
     if (fresh) w = newDocument();
     // The core's own Open reads the file; this window's row only chose where it goes.
+    broughtForward_ = nullptr;
     Status r = dispatchIn(w, CommandId::Open, coreCommands());
     if (!r.ok()) {
         if (fresh) {
             for (QMdiSubWindow* s : mdi_->subWindowList())
                 if (s->widget() == w) s->close();
+        }
+        if (QMdiSubWindow* shown = std::exchange(broughtForward_, nullptr)) {
+            mdi_->setActiveSubWindow(shown);
+            return {};
         }
         return r;
     }
@@ -417,9 +516,6 @@ void MainWindow::runCommand(CommandId command) {
         if (command == CommandId::Insert || command == CommandId::Save ||
             command == CommandId::SaveAs)
             if (DocumentWindow* w = activeDocument()) updateRecentFiles(w->document().path);
-        if (row && row->scope == CommandScope::Document)
-            statusBar()->showMessage(QString::fromStdString(menuPath(mainMenu(), toInt(command))),
-                                     3000);
     } else if (!r.isCancelled()) {
         QMessageBox::information(this, "Orivanta", QString::fromStdString(r.message(app_.strings)));
     }
@@ -450,6 +546,45 @@ void MainWindow::registerWindowCommands() {
     });
     set(C::Language, [this] { chooseLanguage(); });
     set(C::ObjectLayers, [this] { editLayers(); });
+    set(C::Hotkeys, [this] { editHotkeys(); });
+    commands_.setHandler(C::Colours, [this, redrawEverything](CommandContext&) {
+        DisplayColours& now = app_.display.colours;
+        ColourSettings args{now.back, now.axis, now.grid, now.pick};
+        DialogRequest request =
+            commands::dialogFor(toInt(C::Colours), std::string(app_.strings.text(30300)), args);
+        request.actions.emplace_back(std::string(app_.strings.text(4)), [&args] {
+            const DisplayColours defaults;
+            args = {defaults.back, defaults.axis, defaults.grid, defaults.pick};
+        });
+        std::string error;
+        // The chooser shows the profile's custom colours and they are kept from it.
+        for (int i = 0; i < 16; ++i)
+            QColorDialog::setCustomColor(
+                i, QColor::fromRgb(qtRgb(app_.config.customColours[size_t(i)])));
+        const Gathered g = dialogs_->gather(request, error);
+        for (int i = 0; i < 16; ++i) {
+            const QColor c = QColorDialog::customColor(i);
+            app_.config.customColours[size_t(i)] =
+                uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
+        }
+        if (g != Gathered::Ok) return Status::cancelled();
+        now.back = args.back;
+        now.axis = args.axis;
+        now.grid = args.grid;
+        now.pick = args.pick;
+        redrawEverything();
+        return Status{};
+    });
+    commands_.setHandler(C::Directories, [this](CommandContext&) {
+        DirectorySettings args{app_.config.databaseDir, app_.config.materialDir};
+        DialogRequest request =
+            commands::dialogFor(toInt(C::Directories), std::string(app_.strings.text(33700)), args);
+        std::string error;
+        if (dialogs_->gather(request, error) != Gathered::Ok) return Status::cancelled();
+        app_.config.databaseDir = args.database;
+        app_.config.materialDir = args.material;
+        return Status{};
+    });
     set(C::ShowSlices, [this] { showSlices(); });
     for (const ToolbarLayout& layout : toolbarLayouts()) {
         const QString name = toolbarName(layout);

@@ -9,6 +9,7 @@
 #include "ops/operation.h"
 
 class QMdiArea;
+class QMdiSubWindow;
 class QAction;
 class QMenu;
 class QToolBar;
@@ -47,6 +48,9 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     std::vector<OperationView*> viewsOf(Document& doc) override;
 
   protected:
+    // Tab over a view drives its camera even while the keyboard focus is elsewhere.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
@@ -54,6 +58,11 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
   private:
     void showSlices();
     void buildMenus();
+    // Accelerators and the shortcut text after a tab in the menu items, from the hotkeys.
+    void applyHotkeys();
+    void editHotkeys();
+    // Every command of the menus in menu order, with its menu text.
+    std::vector<std::pair<int, std::string>> menuCommands() const;
     void addMenu(QMenu* into, const MenuNode& node);
     void buildToolbars();
     void updateRecentFiles(const std::filesystem::path& opened = {});
@@ -94,6 +103,10 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     CommandId swallowTrigger_ = CommandId::None;
     std::unique_ptr<Interaction> interaction_;
     LoftBar* loftBar_ = nullptr;  // owned by the window (Qt parent)
+    // The window that already showed a design chosen to open, brought forward instead.
+    QMdiSubWindow* broughtForward_ = nullptr;
+    // The running operation's prompt, shown whenever nothing else is hovered.
+    QString prompt_;
 };
 
 }  // namespace orv::gui

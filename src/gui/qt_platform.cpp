@@ -1,5 +1,8 @@
 #include "gui/qt_platform.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -9,58 +12,280 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
 
 #include "ops/dialog_drag.h"
 
 namespace orv::gui {
 
+namespace {
+
+// One built control: what it shows now, and how it takes the value the arguments hold.
+struct BoundControl {
+    QWidget* widget = nullptr;
+    QWidget* label = nullptr;  // the form's label beside it, greyed out with it
+    std::function<QString()> text;
+    std::function<void(const QString&)> show;
+};
+
+QString fromStd(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QColor colourOf(const std::string& text) {
+    const uint32_t packed = parseColour(text).value_or(0);
+    return QColor(int(packed & 0xFF), int((packed >> 8) & 0xFF), int((packed >> 16) & 0xFF));
+}
+
+void paintSwatch(QPushButton* button, const QColor& c) {
+    button->setStyleSheet(QStringLiteral("background-color: %1; min-width: 48px").arg(c.name()));
+}
+
+}  // namespace
+
 Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
     QDialog dialog(parent_);
-    dialog.setWindowTitle(QString::fromStdString(request.caption));
+    dialog.setWindowTitle(fromStd(request.caption));
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    std::vector<QLineEdit*> edits;
-    for (const auto& c : request.controls) {
-        const QString label = QString::fromStdString(c.label);
-        QLineEdit* edit = nullptr;
-        if (c.choices.empty()) {
-            edit = new QLineEdit(QString::fromStdString(c.get()));
-            form->addRow(label, edit);
-        } else {
-            // An editable drop-down: its line edit takes the text like any other control.
-            auto* combo = new QComboBox;
-            combo->setEditable(true);
-            for (const std::string& choice : c.choices)
-                combo->addItem(QString::fromStdString(choice));
-            combo->setEditText(QString::fromStdString(c.get()));
-            combo->setObjectName(label + " list");
-            edit = combo->lineEdit();
-            form->addRow(label, combo);
-        }
-        edit->setObjectName(label);
-        edits.push_back(edit);
-    }
     auto* problem = new QLabel;
     problem->setStyleSheet("color: #a00000");
+    std::vector<BoundControl> bound(request.controls.size());
+    std::function<void(size_t, const QString&)> changed;  // set below, once all controls exist
+    QButtonGroup* radios = nullptr;
+    QHBoxLayout* radioRow = nullptr;
+
+    for (size_t i = 0; i < request.controls.size(); ++i) {
+        const DialogControl& c = request.controls[i];
+        const QString label = fromStd(c.label);
+        BoundControl& b = bound[i];
+        if (c.kind != FieldKind::Radio) radios = nullptr;
+        switch (c.kind) {
+            case FieldKind::Check: {
+                auto* box = new QCheckBox(label);
+                box->setObjectName(label);
+                b.text = [box] { return QString(box->isChecked() ? "1" : "0"); };
+                b.show = [box](const QString& t) {
+                    box->setChecked(parseCheck(t.toStdString()).value_or(false));
+                };
+                QObject::connect(box, &QCheckBox::clicked, &dialog,
+                                 [&changed, i, box] { changed(i, box->isChecked() ? "1" : "0"); });
+                form->addRow(box);
+                b.widget = box;
+                break;
+            }
+            case FieldKind::Radio: {
+                if (!radios) {
+                    radios = new QButtonGroup(&dialog);
+                    radioRow = new QHBoxLayout;
+                    form->addRow(radioRow);
+                }
+                auto* radio = new QRadioButton(label);
+                radio->setObjectName(label);
+                radios->addButton(radio);
+                radioRow->addWidget(radio);
+                b.text = [radio] { return QString(radio->isChecked() ? "1" : "0"); };
+                b.show = [radio](const QString& t) {
+                    if (parseCheck(t.toStdString()).value_or(false)) radio->setChecked(true);
+                };
+                QObject::connect(radio, &QRadioButton::clicked, &dialog,
+                                 [&changed, i] { changed(i, "1"); });
+                b.widget = radio;
+                break;
+            }
+            case FieldKind::Integer: {
+                auto* spin = new QSpinBox;
+                spin->setObjectName(label);
+                spin->setRange(int(std::clamp(c.minimum, double(INT_MIN), double(INT_MAX))),
+                               int(std::clamp(c.maximum, double(INT_MIN), double(INT_MAX))));
+                if (!c.unit.empty()) spin->setSuffix(" " + fromStd(c.unit));
+                // Scripts and tests reach the edit by the label, as with any other control.
+                if (auto* inner = spin->findChild<QLineEdit*>()) inner->setObjectName(label);
+                b.text = [spin] { return QString::number(spin->value()); };
+                b.show = [spin](const QString& t) { spin->setValue(t.toInt()); };
+                QObject::connect(spin, &QSpinBox::valueChanged, &dialog,
+                                 [&changed, i](int v) { changed(i, QString::number(v)); });
+                b.label = new QLabel(label);
+                form->addRow(b.label, spin);
+                b.widget = spin;
+                break;
+            }
+            case FieldKind::Choice: {
+                auto* combo = new QComboBox;
+                combo->setObjectName(label);
+                for (const std::string& choice : c.choices) combo->addItem(fromStd(choice));
+                b.text = [combo] { return combo->currentText(); };
+                b.show = [combo](const QString& t) {
+                    const int at = combo->findText(t, Qt::MatchFixedString);
+                    if (at >= 0) combo->setCurrentIndex(at);
+                };
+                QObject::connect(combo, &QComboBox::activated, &dialog,
+                                 [&changed, i, combo] { changed(i, combo->currentText()); });
+                b.label = new QLabel(label);
+                form->addRow(b.label, combo);
+                b.widget = combo;
+                break;
+            }
+            case FieldKind::Colour: {
+                auto* button = new QPushButton;
+                button->setObjectName(label);
+                auto current = std::make_shared<QColor>(colourOf(c.get()));
+                b.text = [current] {
+                    return QStringLiteral("%1,%2,%3")
+                        .arg(current->red())
+                        .arg(current->green())
+                        .arg(current->blue());
+                };
+                b.show = [button, current](const QString& t) {
+                    *current = colourOf(t.toStdString());
+                    paintSwatch(button, *current);
+                };
+                QObject::connect(button, &QPushButton::clicked, &dialog,
+                                 [&dialog, &changed, &b, i, current, label] {
+                                     const QColor chosen =
+                                         QColorDialog::getColor(*current, &dialog, label);
+                                     if (!chosen.isValid()) return;
+                                     *current = chosen;
+                                     changed(i, b.text());
+                                 });
+                b.label = new QLabel(label);
+                form->addRow(b.label, button);
+                b.widget = button;
+                break;
+            }
+            case FieldKind::File:
+            case FieldKind::Folder:
+            case FieldKind::Number:
+            case FieldKind::Text: {
+                QLineEdit* edit = nullptr;
+                QWidget* control = nullptr;
+                if (c.choices.empty()) {
+                    edit = new QLineEdit;
+                    control = edit;
+                } else {
+                    // An editable list: its edit takes the text like any other control.
+                    auto* combo = new QComboBox;
+                    combo->setEditable(true);
+                    for (const std::string& choice : c.choices) combo->addItem(fromStd(choice));
+                    combo->setObjectName(label + " list");
+                    edit = combo->lineEdit();
+                    control = combo;
+                    QObject::connect(combo, &QComboBox::activated, &dialog,
+                                     [&changed, i, edit] { changed(i, edit->text()); });
+                }
+                edit->setObjectName(label);
+                if (c.kind == FieldKind::Number && std::isfinite(c.minimum) &&
+                    std::isfinite(c.maximum))
+                    edit->setToolTip(fromStd(formatNumber(c.minimum) + " ... " +
+                                             formatNumber(c.maximum) + " " + c.unit));
+                b.text = [edit] { return edit->text(); };
+                b.show = [edit](const QString& t) {
+                    if (edit->text() != t) edit->setText(t);
+                };
+                QObject::connect(edit, &QLineEdit::textEdited, &dialog,
+                                 [&changed, i](const QString& t) { changed(i, t); });
+                auto* row = new QHBoxLayout;
+                row->setContentsMargins(0, 0, 0, 0);
+                row->addWidget(control, 1);
+                if (!c.unit.empty()) row->addWidget(new QLabel(fromStd(c.unit)));
+                if (c.kind == FieldKind::File || c.kind == FieldKind::Folder) {
+                    auto* browse = new QPushButton(QStringLiteral("Browse..."));
+                    browse->setObjectName(label + " browse");
+                    const QString filter = qtFilter(c.filter);
+                    const bool saving = c.saving;
+                    const bool folder = c.kind == FieldKind::Folder;
+                    QObject::connect(browse, &QPushButton::clicked, &dialog,
+                                     [&dialog, &changed, i, edit, filter, saving, folder, label] {
+                                         const QString name =
+                                             folder ? QFileDialog::getExistingDirectory(
+                                                          &dialog, label, edit->text())
+                                             : saving ? QFileDialog::getSaveFileName(
+                                                            &dialog, label, edit->text(), filter)
+                                                      : QFileDialog::getOpenFileName(
+                                                            &dialog, label, edit->text(), filter);
+                                         if (name.isEmpty()) return;
+                                         edit->setText(name);
+                                         changed(i, name);
+                                     });
+                    row->addWidget(browse);
+                }
+                auto* holder = new QWidget;
+                holder->setLayout(row);
+                b.label = new QLabel(label);
+                form->addRow(b.label, holder);
+                b.widget = holder;
+                break;
+            }
+        }
+    }
+
+    // Everything the arguments hold, shown again: one control may change others (Revolve's
+    // Degree follows Number while "Full revolution" is ticked) and what can be changed.
+    auto showAll = [&](size_t except) {
+        for (size_t j = 0; j < bound.size(); ++j) {
+            const DialogControl& c = request.controls[j];
+            if (j != except) {
+                const QSignalBlocker quiet(bound[j].widget);
+                for (QObject* child : bound[j].widget->findChildren<QObject*>())
+                    child->blockSignals(true);
+                bound[j].show(fromStd(c.get()));
+                for (QObject* child : bound[j].widget->findChildren<QObject*>())
+                    child->blockSignals(false);
+            }
+            const bool on = !c.enabled || c.enabled();
+            bound[j].widget->setEnabled(on);
+            if (bound[j].label) bound[j].label->setEnabled(on);
+        }
+    };
+    // The values are set as the user changes them, so that couplings show at once; the
+    // arguments are a scratch copy, Cancel throws them away.
+    changed = [&](size_t i, const QString& text) {
+        const std::string e = request.controls[i].set(text.toStdString());
+        problem->setText(e.empty() ? QString() : fromStd(request.controls[i].label + ": " + e));
+        if (e.empty()) {
+            showAll(i);
+            if (valuesChanged) valuesChanged();
+        }
+    };
+    showAll(bound.size());
+
     layout->addWidget(problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    for (const auto& [text, act] : request.actions) {
+        auto* b = buttons->addButton(fromStd(text), QDialogButtonBox::ResetRole);
+        b->setObjectName(fromStd(text));
+        QObject::connect(b, &QPushButton::clicked, &dialog, [&, run = act] {
+            run();
+            showAll(bound.size());
+            if (valuesChanged) valuesChanged();
+        });
+    }
     layout->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
-        for (size_t i = 0; i < edits.size(); ++i) {
+        for (size_t i = 0; i < bound.size(); ++i) {
             const auto& c = request.controls[i];
-            if (edits[i]->text().toStdString() == c.get()) continue;
-            if (std::string e = c.set(edits[i]->text().toStdString()); !e.empty()) {
-                problem->setText(QString::fromStdString(c.label + ": " + e));
-                edits[i]->setFocus();
+            const std::string text = bound[i].text().toStdString();
+            if (text == c.get()) continue;
+            if (std::string e = c.set(text); !e.empty()) {
+                problem->setText(fromStd(c.label + ": " + e));
+                bound[i].widget->setFocus();
                 return;
             }
         }
         if (request.validate) {
             if (std::string e = request.validate(); !e.empty()) {
-                problem->setText(QString::fromStdString(e));
+                problem->setText(fromStd(e));
                 return;
             }
         }
@@ -71,11 +296,8 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
 
     // Beside the views: a drag in a view sets the values while the dialog is open. The rest of
     // the window waits (modelessState), so no other command runs in the middle of this one.
-    auto refresh = [&] {
-        for (size_t i = 0; i < edits.size(); ++i)
-            edits[i]->setText(QString::fromStdString(request.controls[i].get()));
-    };
-    std::unique_ptr<Operation> drag = request.dragInput(*interaction, refresh);
+    std::unique_ptr<Operation> drag =
+        request.dragInput(*interaction, [&] { showAll(bound.size()); });
     auto* dialogDrag = dynamic_cast<DialogDragOperation*>(drag.get());
     if (dialogDrag) openDialogDrag(*interaction, *dialogDrag);
     if (modelessState) modelessState(true);
@@ -110,6 +332,7 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
     if (preset) {
         auto p = preset;
         preset.reset();
+        if (role == FileRole::Open && shownAlready && shownAlready(*p)) return std::nullopt;
         return p;
     }
     QString name;
@@ -130,6 +353,7 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
     }
     if (name.isEmpty()) return std::nullopt;
     std::filesystem::path path(name.toStdString());
+    if (role == FileRole::Open && shownAlready && shownAlready(path)) return std::nullopt;
     // A design saved under a bare name gets the filter's first extension, as the file
     // dialogs of other desktops add it themselves.
     if (role == FileRole::SaveAs && !path.has_extension()) {

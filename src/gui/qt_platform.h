@@ -8,8 +8,10 @@
 
 namespace orv::gui {
 
-// A form with one edit per control, labelled as the core names it; OK checks the values with
-// the request's own validation and keeps the dialog open on an error.
+// A form with the control each field asks for (check boxes, radio groups, spins, lists, file
+// names with "Browse...", colour buttons), labelled as the core names it. Values are set as
+// they change, so coupled controls follow at once; OK checks them with the request's own
+// validation and keeps the dialog open on an error.
 class QtDialogSource final : public DialogSource {
   public:
     explicit QtDialogSource(QWidget* parent) : parent_(parent) {}
@@ -19,6 +21,8 @@ class QtDialogSource final : public DialogSource {
     // does while such a dialog stays open beside the views (true: opened, false: closed).
     Interaction* interaction = nullptr;
     std::function<void(bool open)> modelessState;
+    // A control changed a value while the dialog is open (previews in the views follow).
+    std::function<void()> valuesChanged;
 
   private:
     QWidget* parent_;
@@ -39,6 +43,9 @@ class QtFileChooser final : public FileChooser {
     std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) override;
     // The next choice is answered with this path instead of a dialog (drops, recent files).
     std::optional<std::filesystem::path> preset;
+    // Asked about every file chosen to open; true when the desktop showed it already (the
+    // choice then counts as cancelled).
+    std::function<bool(const std::filesystem::path&)> shownAlready;
 
   private:
     QWidget* parent_;

@@ -1,11 +1,13 @@
 #include "gui/slice_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/slice_viewer.h"
@@ -35,6 +37,9 @@ SliceWindow::SliceWindow(SliceViewer& viewer, QWidget* parent, std::function<voi
         QString name = QFileDialog::getOpenFileName(this, "Open", {}, qtFilter(kShowSlicesFilter));
         if (!name.isEmpty()) load(name.toStdString());
     });
+    playTimer_ = new QTimer(this);
+    playTimer_->setInterval(15);
+    connect(playTimer_, &QTimer::timeout, this, [this] { playNext(); });
     connect(play, &QPushButton::clicked, this, [this] { playAll(); });
     // The file "Cut into Slices" wrote last opens at once.
     if (!viewer_.loaded && !viewer_.path.empty()) (void)viewer_.open(viewer_.path);
@@ -69,13 +74,49 @@ void SliceWindow::setCurrentLayer(int layer) {
 }
 
 void SliceWindow::playAll() {
-    for (int i = 0; i < viewer_.layerCount() && isVisible(); ++i) {
-        viewer_.setLayer(i);
-        playedUpTo_ = i;
-        refresh();
-        if (redrawViews_) redrawViews_();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (viewer_.layerCount() == 0) return;
+    playedUpTo_ = -1;
+    qApp->installEventFilter(this);
+    playTimer_->start();
+}
+
+bool SliceWindow::playing() const {
+    return playTimer_->isActive();
+}
+
+void SliceWindow::stop() {
+    if (!playTimer_->isActive()) return;
+    playTimer_->stop();
+    qApp->removeEventFilter(this);
+}
+
+void SliceWindow::playNext() {
+    const int next = playedUpTo_ + 1;
+    if (next >= viewer_.layerCount() || !isVisible()) {
+        stop();
+        return;
     }
+    viewer_.setLayer(next);
+    playedUpTo_ = next;
+    refresh();
+    if (redrawViews_) redrawViews_();
+}
+
+bool SliceWindow::eventFilter(QObject*, QEvent* e) {
+    switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            stop();
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+void SliceWindow::hideEvent(QHideEvent* e) {
+    stop();
+    QDialog::hideEvent(e);
 }
 
 void SliceWindow::draw(LineRenderer& renderer) const {

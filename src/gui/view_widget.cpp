@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <chrono>
+#include <optional>
 
 #include "gui/app_context.h"
 #include "gui/document_window.h"
@@ -19,7 +20,10 @@ namespace orv::gui {
 class ImageCanvas final : public LineCanvas {
   public:
     explicit ImageCanvas(QImage& image) : image_(image) {}
-    void setPen(uint32_t colour) override { canvas().setPen(colour); }
+    void setPen(uint32_t colour) override {
+        pen_ = colour;
+        canvas().setPen(colour);
+    }
     void moveTo(int x, int y) override { canvas().moveTo(x, y); }
     void lineTo(int x, int y) override { canvas().lineTo(x, y); }
     void fillRect(int l, int t, int r, int b, uint32_t c) override {
@@ -36,10 +40,14 @@ class ImageCanvas final : public LineCanvas {
         if (!painter_) {
             painter_ = std::make_unique<QPainter>(&image_);
             qt_ = std::make_unique<QtCanvas>(*painter_);
+            // The renderer sends a pen only when it changes, so a painter opened for the next
+            // piece of feedback must start with the last one (a new painter's pen is black).
+            if (pen_) qt_->setPen(*pen_);
         }
         return *qt_;
     }
     QImage& image_;
+    std::optional<uint32_t> pen_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<QtCanvas> qt_;
 };
@@ -161,6 +169,7 @@ void ViewWidget::paintGL() {
         sink.beginNative = [&] { painter.beginNativePainting(); };
         sink.endNative = [&] { painter.endNativePainting(); };
         options.hooks.shading = &sink;
+        options.shadedCache = &shadedCache_;
         camera_.markAllDirty();
         orv::redrawView(camera_, owner_.document().objects(), renderer, options);
         lastShading_ = shadingSetup(camera_, app.display.colours);
@@ -168,6 +177,7 @@ void ViewWidget::paintGL() {
         depthWidth_ = lastShading_.width;
         depthHeight_ = lastShading_.height;
         sceneDirty_ = false;
+        if (helpBox_) paintHelpBox(painter);
     } else {
         depth_.clear();
         if (sceneDirty_ || windowImage_.size() != size()) {
@@ -182,6 +192,7 @@ void ViewWidget::paintGL() {
         }
         QPainter painter(this);
         painter.drawImage(0, 0, windowImage_);
+        if (helpBox_) paintHelpBox(painter);
     }
     lastRedrawMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -228,7 +239,14 @@ void ViewWidget::deliver(const MouseEvent& e, PointerEvent::Kind kind) {
     AppContext& app = owner_.app();
     ViewResponse r = handleCameraInput(camera_, app.camera, e);
     if (r.captionChanged) owner_.redrawAll();
-    if (r.redraw) requestRedraw();
+    if (r.redraw) {
+        helpBox_ = false;
+        requestRedraw();
+    }
+    if (r.showHelpBox) {
+        helpBox_ = true;
+        update();
+    }
     if (r.consumed || !app.interaction) return;
     if (e.type == MouseEvent::KeyDown || e.type == MouseEvent::KeyUp || e.type == MouseEvent::Wheel)
         return;
@@ -266,29 +284,54 @@ void ViewWidget::wheelEvent(QWheelEvent* e) {
     m.x = static_cast<int>(e->position().x());
     m.y = static_cast<int>(e->position().y());
     m.wheelDelta = e->angleDelta().y();
+    m.ctrl = e->modifiers() & Qt::ControlModifier;
+    m.shift = e->modifiers() & Qt::ShiftModifier;
     deliver(m, PointerEvent::Move);
 }
 
-void ViewWidget::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Tab && !e->isAutoRepeat()) {
-        MouseEvent m;
-        m.type = MouseEvent::KeyDown;
-        m.key = kKeyTab;
-        deliver(m, PointerEvent::Move);
-        return;
+void ViewWidget::tabKey(bool down) {
+    MouseEvent m;
+    m.type = down ? MouseEvent::KeyDown : MouseEvent::KeyUp;
+    m.key = kKeyTab;
+    deliver(m, PointerEvent::Move);
+}
+
+bool ViewWidget::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Tab && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            if (!k->isAutoRepeat()) tabKey(e->type() == QEvent::KeyPress);
+            return true;
+        }
     }
+    return QOpenGLWidget::event(e);
+}
+
+void ViewWidget::keyPressEvent(QKeyEvent* e) {
     QOpenGLWidget::keyPressEvent(e);
 }
 
 void ViewWidget::keyReleaseEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Tab && !e->isAutoRepeat()) {
-        MouseEvent m;
-        m.type = MouseEvent::KeyUp;
-        m.key = kKeyTab;
-        deliver(m, PointerEvent::Move);
-        return;
-    }
     QOpenGLWidget::keyReleaseEvent(e);
+}
+
+void ViewWidget::paintHelpBox(QPainter& painter) {
+    const MouseHelpBox box = mouseHelpBox();
+    auto colour = [](int packed) {
+        return QColor(packed & 0xFF, (packed >> 8) & 0xFF, (packed >> 16) & 0xFF);
+    };
+    painter.fillRect(QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1)),
+                     colour(box.fillColour));
+    QFont font(QString::fromUtf8(box.font.data(), int(box.font.size())));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPixelSize(box.fontHeight);
+    painter.setFont(font);
+    painter.setPen(colour(box.textColour));
+    const QFontMetrics metrics(font);
+    for (const auto& line : box.lines)
+        painter.drawText(
+            line.x, line.y + metrics.ascent(),
+            QString::fromUtf8(std::string(owner_.app().strings.text(line.uiString)).c_str()));
 }
 
 void ViewWidget::focusInEvent(QFocusEvent* e) {

@@ -4,9 +4,12 @@
 #include <memory>
 
 #include "ops/operation.h"
+#include "view/shaded_cache.h"
 #include "view/shaded_scene.h"
 #include "view/snapping.h"
 #include "view/view_camera.h"
+
+class QPainter;
 
 namespace orv::gui {
 
@@ -50,7 +53,14 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
+    // Tab is caught here, before the focus chain would take it for moving the focus.
+    bool event(QEvent* e) override;
 
+  public:
+    // Tab going down or up over this view: drives the camera while held.
+    void tabKey(bool down);
+
+  protected:
   private:
     // Camera gestures first; what they leave goes to the running operation.
     void deliver(const MouseEvent& e, PointerEvent::Kind kind);
@@ -65,9 +75,14 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     int depthWidth_ = 0, depthHeight_ = 0;
     ShadingSetup lastShading_;
     bool sceneDirty_ = true;
+    // Fast shading's triangles, kept while the design does not change.
+    ShadedSceneCache shadedCache_;
     std::unique_ptr<class ImageCanvas> overlayCanvas_;
     std::unique_ptr<LineRenderer> overlayRenderer_;
     double lastRedrawMs_ = 0;
+    // The mouse help is shown over the view until the next redraw of the scene.
+    bool helpBox_ = false;
+    void paintHelpBox(QPainter& painter);
 
   public:
     // Wall time of the last full redraw, for the status line and the benchmark.

@@ -109,7 +109,10 @@ DialogField<TransformArgs> rowSwitch(std::string label, TransformArgs::Row row) 
                 }
                 return {};
             },
-            [row](const TransformArgs& a) { return std::string(a.rows & row ? "1" : "0"); }};
+            [row](const TransformArgs& a) { return std::string(a.rows & row ? "1" : "0"); },
+            {},
+            {},
+            FieldKind::Check};
 }
 
 DialogField<TransformArgs> edit(std::string label, std::array<double, 3> TransformArgs::*row,
@@ -122,7 +125,10 @@ DialogField<TransformArgs> edit(std::string label, std::array<double, 3> Transfo
                 (a.*row)[k] = *v;
                 return {};
             },
-            [row, k](const TransformArgs& a) { return formatNumber((a.*row)[k]); }};
+            [row, k](const TransformArgs& a) { return formatNumber((a.*row)[k]); },
+            {},
+            {},
+            FieldKind::Number};
 }
 
 }  // namespace
@@ -131,17 +137,30 @@ const std::vector<DialogField<TransformArgs>>& TransformArgs::fields() {
     static const auto list = [] {
         std::vector<DialogField<TransformArgs>> f;
         const char* dirs[3] = {"Horizontal", "Vertical", "In / Out"};
+        // Only the edits of rows that are on take part, so only they can be changed.
+        auto ofRow = [&f](Row row) {
+            f.back().enabled = [row](const TransformArgs& a) { return (a.rows & row) != 0; };
+        };
         f.push_back(rowSwitch("Move", kMove));
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             f.push_back(edit(std::string("Move ") + dirs[k], &TransformArgs::move, k));
+            f.back().unit = "mm";
+            ofRow(kMove);
+        }
         f.push_back(rowSwitch("Size", kSize));
         f.push_back(numberField("Size factor", &TransformArgs::size));
+        ofRow(kSize);
         f.push_back(rowSwitch("Scale", kScale));
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             f.push_back(edit(std::string("Scale ") + dirs[k], &TransformArgs::scale, k));
+            ofRow(kScale);
+        }
         f.push_back(rowSwitch("Rotate", kRotate));
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             f.push_back(edit(std::string("Rotate ") + dirs[k], &TransformArgs::rotate, k));
+            f.back().unit = "\u00b0";
+            ofRow(kRotate);
+        }
         f.push_back(radioField("World origin", &TransformArgs::objectAxis, false, true));
         f.push_back(radioField("Object axis", &TransformArgs::objectAxis, true, false));
         return withDefaults(std::move(f));
@@ -152,7 +171,7 @@ const std::vector<DialogField<TransformArgs>>& TransformArgs::fields() {
 const std::vector<DialogField<TransformSeriesArgs>>& TransformSeriesArgs::fields() {
     static const auto list = [] {
         auto f = fieldsAs<TransformSeriesArgs>(TransformArgs::fields());
-        f.push_back(integerField("Copy No.", &TransformSeriesArgs::copyNo));
+        f.push_back(within(integerField("Copy No.", &TransformSeriesArgs::copyNo), 2, 10000));
         return withDefaults(std::move(f));
     }();
     return list;

@@ -131,19 +131,28 @@ const std::vector<DialogField<SliceSettings>>& SliceSettings::fields() {
     static const auto list = [] {
         std::vector<DialogField<S>> f;
         f.push_back(textField("Slice File", setFileName, getFileName));
+        f.back().kind = FieldKind::File;
+        f.back().filter = "Slice Files (*.slc)|*.slc|All Files (*.*)|*.*|";
+        f.back().saving = true;
         f.push_back(textField("Unit", setUnitText, getUnitText));
         f.back().choices = {"mm", "inch"};
-        f.push_back(numberField("Slice thickness", &S::thickness));
+        f.back().kind = FieldKind::Choice;
+        f.push_back(within(numberField("Slice thickness", &S::thickness), 0.0001, 10000.0));
         f.push_back(textField("RP Machine", setMachineText, getMachineText));
         for (const RpMachine& m : kMachines) f.back().choices.emplace_back(m.name);
+        f.back().kind = FieldKind::Choice;
         f.push_back(checkField("Advanced Settings", &S::advanced));
-        f.push_back(numberField("XY resolution", &S::xyResolution));
+        const size_t firstAdvanced = f.size();
+        f.push_back(within(numberField("XY resolution", &S::xyResolution), 0.0001, 10000.0, "mm"));
         f.back().choices = {"0.00635", "0.0127", "0.0254", "0.025", "0.05", "0.1"};
         f.push_back(checkField("Auto XY offset", &S::autoXyOffset));
         f.push_back(checkField("Auto  Z  offset", &S::autoZOffset));
         f.push_back(checkField("Also output STL file", &S::alsoStl));
         f.push_back(radioField("ASCII", &S::stlFormat, StlFormat::Ascii, StlFormat::Binary));
         f.push_back(radioField("Binary", &S::stlFormat, StlFormat::Binary, StlFormat::Ascii));
+        // The slicer ignores these unless "Advanced Settings" is ticked; greying them out says so.
+        for (size_t i = firstAdvanced; i < f.size(); ++i)
+            f[i].enabled = [](const S& s) { return s.advanced; };
         return withDefaults(std::move(f));
     }();
     return list;

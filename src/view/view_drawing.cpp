@@ -236,7 +236,10 @@ RedrawResult redrawView(ViewCamera& camera, const ObjectList& objects, LineRende
             so.layers = options.layers;
             so.preview = options.preview;
             so.triangulate = options.triangulate;
-            options.hooks.shading->drawShaded(buildShadedScene(camera, objects, so));
+            if (options.shadedCache)
+                options.hooks.shading->drawShaded(options.shadedCache->scene(camera, objects, so));
+            else
+                options.hooks.shading->drawShaded(buildShadedScene(camera, objects, so));
         }
     } else if (options.hooks.photo) {
         options.hooks.photo(m);

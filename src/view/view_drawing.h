@@ -8,6 +8,7 @@
 #include "kernel/bbox.h"
 #include "view/display_settings.h"
 #include "view/line_renderer.h"
+#include "view/shaded_cache.h"
 #include "view/shaded_scene.h"
 
 namespace orv {
@@ -84,6 +85,8 @@ struct RedrawOptions {
     const PreviewSet* preview = nullptr;
     RedrawHooks hooks;
     CapTriangulator triangulate;  // for block caps in fast shading
+    // The view's kept fast-shading triangles; without one they are made for every redraw.
+    ShadedSceneCache* shadedCache = nullptr;
 };
 
 struct RedrawResult {

@@ -2,30 +2,42 @@
 // and display modes, and look at what the views actually show.
 // ORV_SCREENSHOTS=DIR keeps the grabbed images for a human look.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "gui/app_context.h"
 #include "gui/document_window.h"
 #include "gui/gl_format.h"
+#include "gui/hotkeys_dialog.h"
 #include "gui/main_window.h"
 #include "gui/progress_window.h"
+#include "gui/slice_window.h"
 #include "gui/view_widget.h"
 #include "model/design_file.h"
 #include "model/objects.h"
 #include "ops/curve_operation.h"
+#include "ops/transform.h"
 #include "output/slicer.h"
 
 namespace fs = std::filesystem;
@@ -60,10 +72,50 @@ class GuiTest : public QObject {
     Q_OBJECT
     std::unique_ptr<AppContext> app;
     std::unique_ptr<MainWindow> window;
+    // The program directory of the run: the hotkeys file is written there.
+    fs::path home = fs::temp_directory_path() /
+                    ("orv-gui-test-" + std::to_string(QCoreApplication::applicationPid()));
+
+    // Runs `act` on the top-level dialog titled `title` once it shows, while `start` runs.
+    template <class Dialog = QDialog, class Act>
+    bool withDialog(const QString& title, Act act, const std::function<void()>& start) {
+        bool seen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dlg = qobject_cast<Dialog*>(w);
+                    dlg && dlg->isVisible() && dlg->windowTitle() == title) {
+                    poll.stop();
+                    seen = true;
+                    act(dlg);
+                    return;
+                }
+        });
+        poll.start(20);
+        start();
+        poll.stop();
+        return seen;
+    }
+
+    ViewWidget* freshView(int direction) {
+        window->runCommand(57600);
+        DocumentWindow* doc = window->activeDocument();
+        ViewWidget* v = doc->views()[0];
+        doc->setActiveView(v);
+        window->runCommand(direction);
+        window->runCommand(3101);
+        window->activateWindow();
+        v->setFocus();
+        QTest::qWait(20);
+        return v;
+    }
 
   private Q_SLOTS:
     void initTestCase() {
-        app = std::make_unique<AppContext>(fs::temp_directory_path());
+        fs::remove_all(home);
+        fs::create_directories(home);
+        app = std::make_unique<AppContext>(home);
+        app->hotkeys = loadStartupHotkeys(home);
         window = std::make_unique<MainWindow>(*app);
         window->resize(1200, 900);
         window->show();
@@ -298,6 +350,19 @@ class GuiTest : public QObject {
                 if (c.blue() > 200 && c.red() < 80 && c.green() < 80) ++blue;
             }
         QVERIFY2(blue > 200, qPrintable(QString::number(blue)));
+
+        // ">" plays from a timer: the program answers meanwhile, and a key press stops it.
+        auto* slices = qobject_cast<SliceWindow*>(viewer);
+        QPushButton* play = nullptr;
+        for (auto* b : viewer->findChildren<QPushButton*>())
+            if (b->text() == ">") play = b;
+        QVERIFY(slices && play);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QVERIFY(slices->playing());
+        QTest::qWait(60);
+        QVERIFY(slices->playing());
+        QTest::keyClick(top, Qt::Key_Shift);
+        QVERIFY(!slices->playing());
         viewer->close();
         fs::remove(slc);
     }
@@ -415,11 +480,292 @@ class GuiTest : public QObject {
                  qPrintable(QString("%1 after %2").arg(eyeY() - before).arg(oneStep)));
     }
 
+    // Tab held over the 3D view turns it with a left drag and leaves the design alone;
+    // Ctrl with the wheel rolls it without zooming.
+    void tabDragTurnsTheViewAndCtrlWheelRolls() {
+        ViewWidget* v = freshView(3200);
+        QVERIFY(window->openFile(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"));
+        v = window->activeDocument()->activeView();
+        window->runCommand(3200);
+        v->setFocus();
+        ModelObject& ring = window->activeDocument()->document().objects()[1];
+        const int state = ring.state;
+        const std::vector<Point3> cvs = dynamic_cast<SurfaceObject&>(ring).cvs;
+        auto matrix = [&] {
+            const auto& m = v->camera().viewMatrix.m;
+            return std::vector<float>(std::begin(m), std::end(m));
+        };
+        const auto before = matrix();
+        const QPoint c(v->width() / 2, v->height() / 2);
+        QTest::keyPress(v, Qt::Key_Tab);
+        QVERIFY(v->hasFocus());  // Tab did not move the focus on
+        QTest::mousePress(v, Qt::LeftButton, {}, c);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(v, c + QPoint(20 * i, 5 * i));
+        QTest::mouseRelease(v, Qt::LeftButton, {}, c + QPoint(80, 20));
+        keep(v->grabFramebuffer(), "tab_turned");
+        QTest::keyRelease(v, Qt::Key_Tab);
+        const auto turned = matrix();
+        QVERIFY(turned != before);
+        QCOMPARE(ring.state, state);  // the drag went to the camera, not to picking
+        QVERIFY(dynamic_cast<SurfaceObject&>(ring).cvs == cvs);
+
+        // Without Tab the same drag picks instead: the camera stays.
+        QTest::mousePress(v, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseMove(v, QPoint(8, 8));
+        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(matrix() == turned);
+
+        const float zoom = v->camera().zoom;
+        QWheelEvent roll(QPointF(c), v->mapToGlobal(QPointF(c)), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v, &roll);
+        QVERIFY(matrix() != turned);
+        QCOMPARE(v->camera().zoom, zoom);
+    }
+
+    // The default hotkeys work on the views: A fast shading, W back to the wire frame, Ctrl+Z
+    // undoes a move; the menus show them after a tab.
+    void hotkeysDriveTheProgram() {
+        QVERIFY(window->action(3103)->text().endsWith("\tA"));
+        QVERIFY(window->action(57643)->text().endsWith("\tCtrl+Z"));
+        DocumentWindow* doc = window->activeDocument();
+        ViewWidget* v = doc->activeView();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_A);
+        QCOMPARE(v->renderMode(), rendermode::kFastShading);
+        QTest::keyClick(v, Qt::Key_W);
+        QCOMPARE(v->renderMode(), rendermode::kNormalWire);
+
+        window->runCommand(3201);
+        window->runCommand(3600);
+        auto& ring = dynamic_cast<SurfaceObject&>(doc->document().objects()[1]);
+        QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(5, 5));  // deselect everything
+        QTest::mousePress(v, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseMove(v, QPoint(v->width() / 2, v->height() / 2));
+        QTest::mouseMove(v, QPoint(v->width() - 3, v->height() - 3));
+        QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(v->width() - 3, v->height() - 3));
+        QCOMPARE(ring.state, 1);
+        const std::vector<Point3> before = ring.cvs;
+        window->runCommand(5000);  // Move
+        const QPoint c(v->width() / 2, v->height() / 2);
+        QTest::mousePress(v, Qt::LeftButton, {}, c);
+        for (int dx = 10; dx <= 50; dx += 10) QTest::mouseMove(v, c + QPoint(dx, 0));
+        QTest::mouseRelease(v, Qt::LeftButton, {}, c + QPoint(50, 0));
+        QVERIFY(ring.cvs != before);
+        QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(ring.cvs == before);
+        window->runCommand(3600);
+    }
+
+    // A binding exported to a .hky file, changed in the dialog and imported back works again;
+    // a foreign file leaves the bindings as they are.
+    void hotkeyExportedChangedAndImportedBack() {
+        const fs::path file = home / "mine.hky";
+        const fs::path foreign = home / "foreign.hky";
+        { std::ofstream(foreign, std::ios::binary) << "NotAHotkeyFile0000"; }
+        auto rowOf = [](HotkeysDialog* dlg, const QString& text) {
+            auto* list = dlg->findChild<QListWidget*>();
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text().endsWith("| " + text)) return i;
+            return -1;
+        };
+        bool saved = false, refused = false;
+        QVERIFY(withDialog<HotkeysDialog>(
+            "Hotkeys",
+            [&](HotkeysDialog* dlg) {
+                keep(dlg->grab().toImage(), "dialog_hotkeys");
+                saved = dlg->save(file).ok();
+                dlg->define(rowOf(dlg, "Fast Shading"), 6, 0);  // G
+                const Status bad = dlg->load(foreign);
+                refused = bad.messageId() == msg::kInvalidFormat && dlg->edited().text(3103) == "G";
+                dlg->accept();
+            },
+            [&] { window->runCommand(1102); }));
+        QVERIFY(saved);
+        QVERIFY(refused);
+        QCOMPARE(app->hotkeys.text(3103), std::string("G"));
+        QVERIFY(window->action(3103)->text().endsWith("\tG"));
+        ViewWidget* v = window->activeDocument()->activeView();
+        v->setFocus();
+        QTest::keyClick(v, Qt::Key_G);
+        QCOMPARE(v->renderMode(), rendermode::kFastShading);
+        window->runCommand(3101);
+        QTest::keyClick(v, Qt::Key_A);
+        QCOMPARE(v->renderMode(), rendermode::kNormalWire);
+        // The program's own file follows the dialog.
+        QCOMPARE(loadStartupHotkeys(home).text(3103), std::string("G"));
+
+        bool loaded = false;
+        QVERIFY(withDialog<HotkeysDialog>(
+            "Hotkeys",
+            [&](HotkeysDialog* dlg) {
+                loaded = dlg->load(file).ok();
+                dlg->accept();
+            },
+            [&] { window->runCommand(1102); }));
+        QVERIFY(loaded);
+        QTest::keyClick(v, Qt::Key_A);
+        QCOMPARE(v->renderMode(), rendermode::kFastShading);
+        window->runCommand(3101);
+    }
+
+    // The Transform dialog has check boxes and radio buttons; clicking them gives the same
+    // arguments as the script words, and the edits of rows that are off cannot be changed.
+    void transformDialogClickedAsScripted() {
+        freshView(3201);
+        TransformArgs scripted = app->memory.transform;
+        for (auto [label, value] : {std::pair{"Rotate", "on"}, std::pair{"Object axis", "1"},
+                                    std::pair{"Rotate Vertical", "45"}})
+            QCOMPARE(setField(scripted, label, value), std::string());
+        bool offBefore = false, onAfter = false;
+        QVERIFY(withDialog(
+            "Transform",
+            [&](QDialog* dlg) {
+                auto* rotate = dlg->findChild<QCheckBox*>("Rotate");
+                auto* axis = dlg->findChild<QRadioButton*>("Object axis");
+                auto* vertical = dlg->findChild<QLineEdit*>("Rotate Vertical");
+                if (!rotate || !axis || !vertical) return dlg->reject();
+                offBefore = !vertical->isEnabled();
+                // On the box itself: a check box takes clicks only on its box and text.
+                QTest::mouseClick(rotate, Qt::LeftButton, {}, QPoint(8, rotate->height() / 2));
+                QTest::mouseClick(axis, Qt::LeftButton, {}, QPoint(8, axis->height() / 2));
+                onAfter = vertical->isEnabled();
+                vertical->clear();
+                QTest::keyClicks(vertical, "45");
+                keep(dlg->grab().toImage(), "dialog_transform");
+                dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                if (dlg->isVisible()) {
+                    qWarning() << "still open:" << dlg->findChildren<QLabel*>().last()->text();
+                    dlg->reject();
+                }
+            },
+            [&] { window->runCommand(5105); }));
+        QVERIFY(offBefore);
+        QVERIFY(onAfter);
+        const TransformArgs& clicked = app->memory.transform;
+        QCOMPARE(clicked.rows, scripted.rows);
+        QCOMPARE(clicked.objectAxis, scripted.objectAxis);
+        QVERIFY(clicked.rotate == scripted.rotate);
+    }
+
+    // Revolve: typing Number 12 with "Full revolution" ticked shows Degree 30 at once.
+    void revolveDegreeFollowsNumber() {
+        freshView(3201);
+        QString degree;
+        bool full = false;
+        QVERIFY(withDialog(
+            "Revolve",
+            [&](QDialog* dlg) {
+                auto* number = dlg->findChild<QSpinBox*>("Number");
+                auto* box = dlg->findChild<QCheckBox*>("Full revolution");
+                if (!number || !box) return dlg->reject();
+                full = box->isChecked();
+                number->selectAll();
+                QTest::keyClicks(number, "12");
+                degree = dlg->findChild<QLineEdit*>("Degree")->text();
+                keep(dlg->grab().toImage(), "dialog_revolve");
+                dlg->reject();
+            },
+            [&] { window->runCommand(7006); }));
+        QVERIFY(full);
+        QCOMPARE(degree, QString("30"));
+        window->runCommand(3600);
+    }
+
+    // Cutting into Slices: the advanced settings follow their check box; the file has Browse.
+    void sliceDialogEnablesAdvancedSettings() {
+        freshView(3201);
+        bool before = true, after = false, browse = false;
+        QVERIFY(withDialog(
+            "Cutting into Slices",
+            [&](QDialog* dlg) {
+                auto* advanced = dlg->findChild<QCheckBox*>("Advanced Settings");
+                auto* stl = dlg->findChild<QCheckBox*>("Also output STL file");
+                if (!advanced || !stl) return dlg->reject();
+                browse = dlg->findChild<QPushButton*>("Slice File browse") != nullptr;
+                before = stl->isEnabled();
+                QTest::mouseClick(advanced, Qt::LeftButton, {}, QPoint(8, advanced->height() / 2));
+                after = stl->isEnabled();
+                keep(dlg->grab().toImage(), "dialog_slices");
+                dlg->reject();
+            },
+            [&] { window->runCommand(9110); }));
+        QVERIFY(!before);
+        QVERIFY(after);
+        QVERIFY(browse);
+    }
+
+    // The pick rectangle is drawn in the default operation's feedback colour, not in black.
+    void pickRectangleInFeedbackColour() {
+        ViewWidget* v = freshView(3201);
+        const QPoint from(10, 10), to(v->width() / 2, v->height() / 2);
+        QTest::mousePress(v, Qt::LeftButton, {}, from);
+        QTest::mouseMove(v, (from + to) / 2);
+        QTest::mouseMove(v, to);
+        QTest::qWait(30);
+        const QImage image = v->grabFramebuffer();
+        QTest::mouseRelease(v, Qt::LeftButton, {}, to);
+        keep(image, "pick_rectangle");
+        const QColor feedback(kDefaultFeedbackColour & 0xFF, (kDefaultFeedbackColour >> 8) & 0xFF,
+                              (kDefaultFeedbackColour >> 16) & 0xFF);
+        int coloured = 0, black = 0;
+        for (int x = from.x() + 5; x < to.x() - 5; ++x) {
+            const QColor c = image.pixelColor(x, from.y());
+            if (c == feedback) ++coloured;
+            if (c.red() + c.green() + c.blue() < 40) ++black;
+        }
+        QVERIFY2(coloured > (to.x() - from.x()) / 2,
+                 qPrintable(QString("%1 coloured, %2 black").arg(coloured).arg(black)));
+    }
+
+    // Opening a design that is open already brings its window forward; no second copy.
+    void openingTwiceBringsTheWindowForward() {
+        const fs::path ring = fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd";
+        QVERIFY(window->openFile(ring));
+        DocumentWindow* first = window->activeDocument();
+        window->runCommand(57600);
+        QVERIFY(window->activeDocument() != first);
+        const auto windows = window->mdiArea()->subWindowList().size();
+        QVERIFY(window->openFile(fs::path(ORV_SOURCE_DIR) / "examples" / ".." / "examples" /
+                                 "ring.ovd"));
+        QCOMPARE(window->activeDocument(), first);
+        QCOMPARE(window->mdiArea()->subWindowList().size(), windows);
+    }
+
+    // The Colours dialog shows colour buttons; "Reset" then Cancel leaves the colours, "Reset"
+    // then OK brings back the defaults.
+    void coloursDialogResetAndCancel() {
+        app->display.colours.back = 0x102030;
+        const DisplayColours before = app->display.colours;
+        for (bool ok : {false, true}) {
+            int buttons = 0;
+            QVERIFY(withDialog(
+                "Color Configuration",
+                [&](QDialog* dlg) {
+                    for (const char* label :
+                         {"Background Color", "Axis Color", "Grid Color", "Picked Object Color"})
+                        if (dlg->findChild<QPushButton*>(label)) ++buttons;
+                    if (auto* reset = dlg->findChild<QPushButton*>("Reset")) reset->click();
+                    keep(dlg->grab().toImage(), "dialog_colours");
+                    if (ok)
+                        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                    else
+                        dlg->reject();
+                },
+                [&] { window->runCommand(1100); }));
+            QCOMPARE(buttons, 4);
+            QVERIFY(app->display.colours == (ok ? DisplayColours{} : before));
+        }
+    }
+
     void cleanupTestCase() {
         for (QMdiSubWindow* s : window->mdiArea()->subWindowList())
             if (auto* d = qobject_cast<DocumentWindow*>(s->widget()))
                 d->document().modified = false;
         window.reset();
+        fs::remove_all(home);
     }
 };
 

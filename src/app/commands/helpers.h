@@ -24,9 +24,19 @@ DialogRequest dialogFor(int command, std::string caption, Args& args) {
     for (const auto& f : Args::fields()) {
         auto set = f.set;
         auto get = f.get;
-        r.controls.push_back({f.label, f.otherLabels,
-                              [&args, set](std::string_view t) { return set(args, t); },
-                              [&args, get] { return get(args); }, f.choices});
+        DialogControl c{f.label,
+                        f.otherLabels,
+                        [&args, set](std::string_view t) { return set(args, t); },
+                        [&args, get] { return get(args); },
+                        f.choices,
+                        f.kind,
+                        f.minimum,
+                        f.maximum,
+                        f.unit,
+                        f.filter,
+                        f.saving};
+        if (f.enabled) c.enabled = [&args, enabled = f.enabled] { return enabled(args); };
+        r.controls.push_back(std::move(c));
     }
     r.validate = [&args] { return validate(args); };
     // The Extend and Revolve dialogs also take their vector or angle from a drag in a view.
