@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 fs::path materialDirectory(const fs::path& programDirectory, std::string_view configured) {
     if (!configured.empty()) return fs::path(configured);
-    return programDirectory / "materials";
+    return programDirectory / "material";
 }
 
 namespace {

@@ -12,7 +12,7 @@
 namespace orv {
 
 // Where material files and their TxtrMap folder are found: the configured directory when
-// there is one, else the folder "materials" beside the program (where the build installs
+// there is one, else the folder "material" beside the program (where the build installs
 // the material set).
 std::filesystem::path materialDirectory(const std::filesystem::path& programDirectory,
                                         std::string_view configured = {});

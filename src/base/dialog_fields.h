@@ -56,7 +56,7 @@ struct DialogField {
     bool saving = false;
     // When the control can be changed; empty means always. Values of a disabled control still
     // take part (scripts may set them), the command decides whether it uses them.
-    std::function<bool(const Args&)> enabled = {};
+    std::function<bool(const Args&)> enabled{nullptr};
 };
 
 // Locale-independent readers of control texts; surrounding spaces are ignored. Numbers must be

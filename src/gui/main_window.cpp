@@ -468,7 +468,7 @@ Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const Comman
     // view commands change it.
     if (view) ctx.camera = &view->camera();
     if (view && row && row->scope == CommandScope::View) ctx.cameraShared = &app_.camera;
-    ctx.materialDirectory = materialDirectory(app_.programDirectory);
+    ctx.materialDirectory = app_.materialDirectory();  // the configured one, or the shipped set
     ctx.showFile = [](const std::filesystem::path& file) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     };

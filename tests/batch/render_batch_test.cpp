@@ -177,7 +177,7 @@ TEST_F(RenderBatch, MaterialsComeFromTheMaterialDirectory) {
     std::ofstream(script) << "open " << kRing << "\ncommand \"Pick/All\"\n"
                           << "command \"Edit/Material\" Material=Gold\n";
     ASSERT_EQ(batch({"script", script, "--save", path("gold.ovd")}), 0) << err;
-    const fs::path shipped = fs::path(ORV_BATCH).parent_path() / "materials";
+    const fs::path shipped = fs::path(ORV_BATCH).parent_path() / "material";
     ASSERT_TRUE(fs::exists(shipped / "Gold.mtl"));
     ASSERT_EQ(batch({"render", path("gold.ovd"), path("gold.bmp"), "--size", "60x40", "--materials",
                      shipped.string()}),
