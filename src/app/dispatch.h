@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "app/slice_viewer.h"
 #include "base/progress.h"
+#include "curves/curve_edits.h"
 #include "curves/ready_made.h"
 #include "kernel/view_axes.h"
 #include "model/document.h"
@@ -13,7 +14,9 @@
 #include "output/estimate.h"
 #include "output/mesh_writer.h"
 #include "output/slicer.h"
+#include "surfaces/offsets.h"
 #include "surfaces/pipes_rails.h"
+#include "surfaces/surface_edits.h"
 #include "surfaces/sweep_surfaces.h"
 #include "view/view_camera.h"
 
@@ -39,6 +42,12 @@ struct DialogMemory {
     SliceViewer sliceViewer;
     PipeArgs pipe;
     RailArgs rail;
+    // The curve and surface edits; the two Offset dialogs remember their values apart.
+    DivideArgs divideCurve;
+    OffsetArgs offsetCurve;
+    DivideSurfaceArgs divideSurface;
+    SurfaceStepArgs surfaceStep;
+    OffsetArgs offsetSurface;
 };
 
 // Everything one command may use. The view axes are those of the active view.

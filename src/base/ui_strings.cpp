@@ -382,6 +382,9 @@ constexpr UiString kStringRun[] = {
     {msg::kScriptAsciiOnlyStl, "only an STL file can be written as ascii or binary"},
     {msg::kScriptUnknownAction, "unknown action \"%s\""},
     {msg::kSweepsNeedView, "lofts, pipes and rails need a view to pick their curves in"},
+    {msg::kJoinTooMany, "No more than 256 curves can be joined at once"},
+    {msg::kCurveEditsNeedView,
+     "joining, splitting and measuring curves need a view to pick them in"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

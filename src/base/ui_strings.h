@@ -96,6 +96,9 @@ inline constexpr int kScriptAsciiOnlyStl = 10948;
 inline constexpr int kScriptUnknownAction = 10949;
 // Lofts, pipes and rails.
 inline constexpr int kSweepsNeedView = 10970;
+// Curve and surface edits.
+inline constexpr int kJoinTooMany = 11040;
+inline constexpr int kCurveEditsNeedView = 11041;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 
