@@ -13,6 +13,7 @@
 #include "model/object_commands.h"
 #include "model/objects.h"
 #include "ops/boolean_ops.h"
+#include "ops/curve_edit_ops.h"
 #include "ops/curve_operation.h"
 #include "ops/operation.h"
 #include "output/formats.h"
@@ -245,7 +246,7 @@ struct Runner {
         // Commands that go on with the mouse need a view to pick in.
         const auto cid = static_cast<CommandId>(id);
         if ((cid == CommandId::Subtract || cid == CommandId::Loft || cid == CommandId::Pipe ||
-             cid == CommandId::Rail || isCurveOperationCommand(cid)) &&
+             cid == CommandId::Rail || isCurveOperationCommand(cid) || isCurveEditCommand(cid)) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);

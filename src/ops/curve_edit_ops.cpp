@@ -133,6 +133,11 @@ void CurveLengthOperation::onLeftDown(int, int x, int y) {
         curveLengthText(host().text(kLengthPrompt), host().text(kLengthLabel), last_));
 }
 
+bool isCurveEditCommand(CommandId command) {
+    return command == CommandId::JoinCurves || command == CommandId::SplitCurve ||
+           command == CommandId::InBetweenCurve || command == CommandId::CurveLength;
+}
+
 bool startCurveEdit(Interaction& host, CommandId command) {
     if (!host.currentView()) return false;
     std::unique_ptr<Operation> op;

@@ -85,6 +85,9 @@ class CurveLengthOperation final : public Operation {
     double last_ = -1.0;
 };
 
+// Join, split, in-between and length: the curve edits that run as pick operations.
+bool isCurveEditCommand(CommandId command);
+
 // Starts the operation of `command` (join, split, in-between or length) in the current view
 // with its prompt; false when there is no view or the command is none of them.
 bool startCurveEdit(Interaction& host, CommandId command);
