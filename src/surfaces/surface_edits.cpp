@@ -258,6 +258,17 @@ bool divideNet(const SurfaceObject& s, int dividing, DivideDirection dir, std::v
     return any;
 }
 
+bool divideFits(Document& doc, const DivideSurfaceArgs& args) {
+    const uint64_t b = static_cast<uint64_t>(std::max(args.dividingNo, 1));
+    for (const SurfaceObject* s : pickedSurfaces(doc)) {
+        const uint64_t rows = args.direction == DivideDirection::V ? s->rows : b * s->rows + 3;
+        const uint64_t columns =
+            args.direction == DivideDirection::U ? s->columns : b * s->columns + 3;
+        if (rows * columns > kMaxDividedCvs) return false;
+    }
+    return true;
+}
+
 bool divideSurfaces(Document& doc, const DivideSurfaceArgs& args) {
     bool changed = false;
     for (SurfaceObject* s : pickedSurfaces(doc)) {

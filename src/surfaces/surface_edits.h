@@ -57,6 +57,11 @@ std::string validate(const DivideSurfaceArgs& args);
 // False when nothing could be refined.
 bool divideNet(const SurfaceObject& s, int dividing, DivideDirection dir, std::vector<Point3>& net,
                int& rows, int& columns);
+// Divided nets beyond this many CVs are refused: at 12 bytes a CV, and more again to draw and
+// mesh them, they would not fit in memory.
+inline constexpr uint64_t kMaxDividedCvs = uint64_t{1} << 24;
+// Whether dividing every picked surface stays within kMaxDividedCvs each.
+bool divideFits(Document& doc, const DivideSurfaceArgs& args);
 // Replaces every picked surface by a refined copy (picked, current layer) and deletes it.
 bool divideSurfaces(Document& doc, const DivideSurfaceArgs& args);
 

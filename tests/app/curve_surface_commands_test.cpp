@@ -158,6 +158,20 @@ TEST(CurveSurfaceCommands, BadDialogValuesAreRefusedAndChangeNothing) {
     }
 }
 
+// A net that would outgrow memory once divided is refused before anything changes.
+TEST(CurveSurfaceCommands, DivideRefusesNetsTooLargeToHold) {
+    Desk d;
+    auto big = std::make_unique<SurfaceObject>();
+    big->setCvs(std::vector<Point3>(size_t{1000} * 1000));
+    big->rows = big->columns = 1000;
+    d.add(std::move(big))->state = objstate::kPicked;
+    const auto before = designBytes(d.doc.objects());
+    const Status s = d.run("surface.divide", {{"Dividing no.", "10"}});
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(designBytes(d.doc.objects()), before);
+    EXPECT_TRUE(d.run("surface.divide", {{"Dividing no.", "2"}, {"Divide V-curve", "on"}}).ok());
+}
+
 // Close and Open while a curve is drawn change that curve alone and the drawing goes on.
 TEST(CurveSurfaceCommands, CloseWhileDrawingActsOnTheWorkingCurveOnly) {
     Desk d;

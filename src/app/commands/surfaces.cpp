@@ -97,6 +97,10 @@ CommandHandler reverseSurface(SurfaceDirection dir) {
 Status divideSurface(CommandContext& c) {
     return withDialog<DivideSurfaceArgs>(c, CommandId::DivideSurface, "Divide Surface",
                                          c.memory.divideSurface, [&](const DivideSurfaceArgs& a) {
+                                             // Refused before anything changes.
+                                             if (!divideFits(c.doc, a))
+                                                 return Status::failed(StatusCode::BadArgument,
+                                                                       msg::kTooLarge);
                                              divideSurfaces(c.doc, a);
                                              return Status{};
                                          });
