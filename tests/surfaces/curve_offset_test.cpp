@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "curves/ready_made.h"
+#include "curves/views.h"
 #include "kernel/bspline.h"
 #include "model/design_file.h"
 #include "model/document.h"
@@ -81,6 +82,38 @@ TEST(OffsetCurve, CircleOffsetsLandAtRadiusPlusAndMinusD) {
 }
 
 // A straight open line moves sideways by exactly d, to the right of its travel as seen.
+// The offset lies in the plane of the view and goes to the right of the travel as seen. The
+// ready-made circle is laid out along the bare axes, so in the back view, where +X points
+// left, it runs clockwise as seen and its "outside only" offset lies inside.
+TEST(OffsetCurve, CircleOutsideOnlyFollowsTheTravelAsSeenInEveryView) {
+    struct Case {
+        Matrix4 rotation;
+        float radius;
+    };
+    const Case cases[] = {{testviews::front(), 6.0f},
+                          {testviews::top(), 6.0f},
+                          {testviews::right(), 6.0f},
+                          {testviews::back(), 4.0f}};
+    for (const Case& k : cases) {
+        const ViewAxes axes = dominantAxes(k.rotation);
+        SCOPED_TRACE(testing::Message() << axes.axis[0] << axes.axis[1] << axes.axis[2]);
+        Document doc;
+        CircleArgs circle;
+        circle.diameter = 10;
+        ASSERT_NE(makeCircle(doc, axes, circle).curve, nullptr);
+        OffsetArgs args;
+        args.side = OffsetSide::Outside;
+        ASSERT_EQ(offsetCurves(doc, args, sweepViewFrom(axes)), 1);
+        const auto curves = picked(doc);
+        for (const Point3& p : curves[1]->points()) {
+            Point3 inPlane = p;
+            inPlane[axes.axis[2]] = 0;
+            EXPECT_NEAR(length(inPlane), k.radius, 0.02f * k.radius);
+            EXPECT_NEAR(p[axes.axis[2]], 0.0f, 1e-5f);
+        }
+    }
+}
+
 TEST(OffsetCurve, LineMovesToItsRightAsSeenOnTheScreen) {
     const std::vector<Point3> line = {{0, 0, 0}, {5, 0, 0}, {10, 0, 0}};
     const auto out = offsetPolygon(line, false, 2.0f, sweepViewFrom(frontAxes()));
