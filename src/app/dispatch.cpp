@@ -1,6 +1,7 @@
 #include "app/dispatch.h"
 
 #include "base/ui_strings.h"
+#include "ops/curve_operation.h"
 #include "ops/operation.h"
 #include "ops/transform_ops.h"
 
@@ -28,6 +29,14 @@ Status dispatchCommand(CommandId command, CommandContext& ctx) {
     if (!row->run)
         return Status::failed(StatusCode::NotAvailable, msg::kCommandNotBuilt,
                               {number, menuPath(mainMenu(), toInt(command))});
+    // Close and Open while a curve is being drawn act on that curve alone: the drawing goes on
+    // and the curve is recorded when it is finished, so the fresh pick must not end it first.
+    if ((command == CommandId::CloseCurve || command == CommandId::OpenCurve) && ctx.interaction)
+        if (CurveOperation* drawing = runningCurveOperation(*ctx.interaction)) {
+            if (drawing->setWorkingClosed(command == CommandId::CloseCurve))
+                ctx.interaction->redrawAllViews();
+            return {};
+        }
     switch (row->scope) {
         case CommandScope::Document:
             // A command starts from a fresh pick operation, which ends whatever was running.

@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "app/slice_viewer.h"
 #include "base/progress.h"
+#include "curves/curve_edits.h"
 #include "curves/ready_made.h"
 #include "kernel/view_axes.h"
 #include "model/document.h"
@@ -20,7 +21,9 @@
 #include "output/nc.h"
 #include "output/render.h"
 #include "output/slicer.h"
+#include "surfaces/offsets.h"
 #include "surfaces/pipes_rails.h"
+#include "surfaces/surface_edits.h"
 #include "surfaces/sweep_surfaces.h"
 #include "view/view_camera.h"
 
@@ -60,6 +63,12 @@ struct DialogMemory {
     MaterialChoice material;
     MaterialEdit editMaterial;
     RenderSettings render;
+    // The curve and surface edits; the two Offset dialogs remember their values apart.
+    DivideArgs divideCurve;
+    OffsetArgs offsetCurve;
+    DivideSurfaceArgs divideSurface;
+    SurfaceStepArgs surfaceStep;
+    OffsetArgs offsetSurface;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -197,6 +197,24 @@ DialogField<Args> colourField(std::string label, uint32_t Args::*member) {
             FieldKind::Colour};
 }
 
+// One radio button of a group of any size, set like a check box: on chooses it; off is
+// refused while it is the chosen one (which of the others would be left open).
+template <class Args, class E>
+DialogField<Args> optionField(std::string label, E Args::*member, E mine) {
+    return {label,
+            {},
+            [member, mine, label](Args& a, std::string_view t) -> std::string {
+                auto v = parseCheck(t);
+                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                if (*v)
+                    a.*member = mine;
+                else if (a.*member == mine)
+                    return "\"" + label + "\" cannot be set off: choose one of the others instead";
+                return {};
+            },
+            [member, mine](const Args& a) { return std::string(a.*member == mine ? "1" : "0"); }};
+}
+
 // Fills every field's default text from `defaults`.
 template <class Args>
 std::vector<DialogField<Args>> withDefaults(std::vector<DialogField<Args>> fields,

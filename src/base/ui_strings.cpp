@@ -390,6 +390,9 @@ constexpr UiString kStringRun[] = {
     {msg::kDeformNeedsView, "deforming needs a view to drag in"},
     {msg::kMappingNeedsView, "mapping needs a view for its axes"},
     {msg::kPasteNeedsView, "cut and paste needs a view to place the copies in"},
+    {msg::kJoinTooMany, "No more than 256 curves can be joined at once"},
+    {msg::kCurveEditsNeedView,
+     "joining, splitting and measuring curves need a view to pick them in"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

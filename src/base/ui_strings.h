@@ -109,6 +109,9 @@ inline constexpr int kNoRoundJewel = 33506;
 inline constexpr int kDeformNeedsView = 10980;
 inline constexpr int kMappingNeedsView = 10981;
 inline constexpr int kPasteNeedsView = 10982;
+// Curve and surface edits.
+inline constexpr int kJoinTooMany = 11040;
+inline constexpr int kCurveEditsNeedView = 11041;
 inline constexpr int kBadSliceSettings = kSliceSettingsRefused;
 inline constexpr int kSketchPrompt = 10085;
 

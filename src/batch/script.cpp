@@ -14,6 +14,7 @@
 #include "model/object_commands.h"
 #include "model/objects.h"
 #include "ops/boolean_ops.h"
+#include "ops/curve_edit_ops.h"
 #include "ops/curve_operation.h"
 #include "ops/deform_ops.h"
 #include "ops/operation.h"
@@ -252,8 +253,9 @@ struct Runner {
         DeformKind deform;
         if ((cid == CommandId::Subtract || cid == CommandId::MeasureDistance ||
              cid == CommandId::Loft || cid == CommandId::Pipe || cid == CommandId::Rail ||
-             isCurveOperationCommand(cid) || deformKindOf(cid, deform) ||
-             cid == CommandId::CutPaste || cid == CommandId::UvMap) &&
+             isCurveOperationCommand(cid) || isCurveEditCommand(cid) ||
+             deformKindOf(cid, deform) || cid == CommandId::CutPaste ||
+             cid == CommandId::UvMap) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);

@@ -55,6 +55,22 @@ std::vector<PathPoint> mergePath(std::span<const Point3> path, bool closed) {
     return q;
 }
 
+std::vector<Point3> pathSegments(std::span<const PathPoint> q, bool closed) {
+    const int m = static_cast<int>(q.size());
+    if (m < 2) return {};
+    std::vector<Point3> T(static_cast<size_t>(m) + 1);
+    for (int k = 1; k < m; ++k) T[k] = q[k].at - q[k - 1].at;
+    if (closed) {
+        T[0] = T[m] = q[0].at - q[m - 1].at;
+    } else {
+        T[0] = T[1];
+        T[m] = T[m - 1];
+    }
+    if (isZero(T[0])) T[0] = T[m - 1];
+    if (isZero(T[m])) T[m] = T[1];
+    return T;
+}
+
 std::vector<PathFrame> pathFrames(std::span<const Point3> path, bool closed, const Point3& depth,
                                   const Point3& horizontal) {
     const std::vector<PathPoint> q = mergePath(path, closed);
@@ -68,17 +84,7 @@ std::vector<PathFrame> pathFrames(std::span<const Point3> path, bool closed, con
         return frames;
     }
 
-    // T[k] comes into Q[k], T[k + 1] leaves it.
-    std::vector<Point3> T(static_cast<size_t>(m) + 1);
-    for (int k = 1; k < m; ++k) T[k] = q[k].at - q[k - 1].at;
-    if (closed) {
-        T[0] = T[m] = q[0].at - q[m - 1].at;
-    } else {
-        T[0] = T[1];
-        T[m] = T[m - 1];
-    }
-    if (isZero(T[0])) T[0] = T[m - 1];
-    if (isZero(T[m])) T[m] = T[1];
+    const std::vector<Point3> T = pathSegments(q, closed);
 
     // A folded closing run makes the first point of a closed path a corner like any other.
     auto corner = [&](int k) { return q[k].count > 1; };

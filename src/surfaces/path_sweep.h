@@ -21,6 +21,12 @@ struct PathPoint {
 // segment is never zero; such a first point is a corner.
 std::vector<PathPoint> mergePath(std::span<const Point3> path, bool closed);
 
+// The segment vectors of merged path points (m + 1 of them for m >= 2 points): T[k] comes
+// into point k and T[k + 1] leaves it. The ends of an open path repeat their one segment; on a
+// closed path the closing segment both enters the first point and leaves the last. Empty for
+// fewer than 2 points.
+std::vector<Point3> pathSegments(std::span<const PathPoint> q, bool closed);
+
 // Where a section sits on the path: a local point (x, y, z) goes to x*X + y*Y + z*Z + origin.
 // Z follows the path; X and Y span the section plane. At a corner the frame is no longer
 // orthonormal: it stretches across the bend so that the section keeps its width.

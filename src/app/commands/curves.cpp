@@ -2,6 +2,7 @@
 // curve edit commands.
 #include "app/commands/helpers.h"
 #include "model/object_commands.h"
+#include "ops/curve_edit_ops.h"
 #include "ops/curve_operation.h"
 
 namespace orv {
@@ -73,6 +74,34 @@ CommandHandler readyMade(CommandId id, const char* caption, Args DialogMemory::*
     };
 }
 
+// Join, split, in-between and length pick their curves with the mouse.
+CommandHandler curveEdit(CommandId command) {
+    return [command](CommandContext& c) {
+        if (!c.interaction || !startCurveEdit(*c.interaction, command))
+            return Status::failed(StatusCode::NotAvailable, msg::kCurveEditsNeedView);
+        return Status{};
+    };
+}
+
+Status divideCurve(CommandContext& c) {
+    return withDialog<DivideArgs>(c, CommandId::DivideCurve, "Divide Curves", c.memory.divideCurve,
+                                  [&](const DivideArgs& a) {
+                                      divideCurves(c.doc, a.dividingNo);
+                                      return Status{};
+                                  });
+}
+
+// The offset runs across the curves in the plane of the active view.
+Status offsetCurve(CommandContext& c) {
+    return withDialog<OffsetArgs>(
+        c, CommandId::OffsetCurve, "Offset", c.memory.offsetCurve, [&](const OffsetArgs& a) {
+            const SweepView view =
+                c.camera ? sweepViewFrom(c.camera->viewMatrix) : sweepViewFrom(c.axes);
+            offsetCurves(c.doc, a, view);
+            return Status{};
+        });
+}
+
 }  // namespace
 
 void addCurveCommands(CommandRegistry& r) {
@@ -104,15 +133,15 @@ void addCurveCommands(CommandRegistry& r) {
         row(C::AdjustExtend, "adjust.extend", extendCurveCommand(C::AdjustExtend)),
         row(C::AdjustRevolve, "adjust.revolve", revolveCurveCommand(C::AdjustRevolve)),
         row(C::AdjustTransform, "adjust.transform", transformCurveCommand(C::AdjustTransform)),
-        row(C::CloseCurve, "curve.close"),
-        row(C::OpenCurve, "curve.open"),
-        row(C::ReverseCurve, "curve.reverse"),
-        row(C::DivideCurve, "curve.divide"),
-        row(C::JoinCurves, "curve.join"),
-        row(C::SplitCurve, "curve.split"),
-        row(C::OffsetCurve, "curve.offset"),
-        row(C::InBetweenCurve, "curve.in-between"),
-        row(C::CurveLength, "curve.length"),
+        row(C::CloseCurve, "curve.close", flag(setCurvesClosed, true)),
+        row(C::OpenCurve, "curve.open", flag(setCurvesClosed, false)),
+        row(C::ReverseCurve, "curve.reverse", immediate(reverseCurves)),
+        row(C::DivideCurve, "curve.divide", divideCurve),
+        row(C::JoinCurves, "curve.join", curveEdit(C::JoinCurves)),
+        row(C::SplitCurve, "curve.split", curveEdit(C::SplitCurve)),
+        row(C::OffsetCurve, "curve.offset", offsetCurve),
+        row(C::InBetweenCurve, "curve.in-between", curveEdit(C::InBetweenCurve)),
+        row(C::CurveLength, "curve.length", curveEdit(C::CurveLength)),
         row(C::RestoreRemovedCurves, "curve.restore-removed", immediate(restoreRemovedCurves)),
     });
 }

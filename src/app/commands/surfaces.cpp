@@ -73,6 +73,55 @@ Status rail(CommandContext& c) {
                                 });
 }
 
+CommandHandler addPrimitiveCommand(Primitive kind) {
+    return [kind](CommandContext& c) {
+        addPrimitive(c.doc, kind);
+        return Status{};
+    };
+}
+
+CommandHandler closeSurfaces(SurfaceDirection dir, bool closed) {
+    return [dir, closed](CommandContext& c) {
+        setSurfacesClosed(c.doc, dir, closed);
+        return Status{};
+    };
+}
+
+CommandHandler reverseSurface(SurfaceDirection dir) {
+    return [dir](CommandContext& c) {
+        reverseSurfaces(c.doc, dir);
+        return Status{};
+    };
+}
+
+Status divideSurface(CommandContext& c) {
+    return withDialog<DivideSurfaceArgs>(c, CommandId::DivideSurface, "Divide Surface",
+                                         c.memory.divideSurface, [&](const DivideSurfaceArgs& a) {
+                                             // Refused before anything changes.
+                                             if (!divideFits(c.doc, a))
+                                                 return Status::failed(StatusCode::BadArgument,
+                                                                       msg::kTooLarge);
+                                             divideSurfaces(c.doc, a);
+                                             return Status{};
+                                         });
+}
+
+Status surfaceStep(CommandContext& c) {
+    return withDialog<SurfaceStepArgs>(c, CommandId::SurfaceStep, "Surface Step",
+                                       c.memory.surfaceStep, [&](const SurfaceStepArgs& a) {
+                                           stepSurfaces(c.doc, a);
+                                           return Status{};
+                                       });
+}
+
+Status offsetSurface(CommandContext& c) {
+    return withDialog<OffsetArgs>(c, CommandId::OffsetSurface, "Offset", c.memory.offsetSurface,
+                                  [&](const OffsetArgs& a) {
+                                      offsetSurfaces(c.doc, a);
+                                      return Status{};
+                                  });
+}
+
 }  // namespace
 
 void addSurfaceCommands(CommandRegistry& r) {
@@ -87,20 +136,20 @@ void addSurfaceCommands(CommandRegistry& r) {
         row(C::Loft, "surface.loft", loft),
         row(C::Pipe, "surface.pipe", pipe),
         row(C::Rail, "surface.rail", rail),
-        row(C::Cylinder, "surface.cylinder"),
-        row(C::Cone, "surface.cone"),
-        row(C::Sphere, "surface.sphere"),
-        row(C::CloseSurface, "surface.close"),
-        row(C::OpenSurface, "surface.open"),
-        row(C::ReverseSurface, "surface.reverse"),
-        row(C::DivideSurface, "surface.divide"),
-        row(C::SurfaceStep, "surface.step"),
-        row(C::SwapUV, "surface.swap-uv"),
-        row(C::FlipNormal, "surface.flip-normal"),
-        row(C::OffsetSurface, "surface.offset"),
-        row(C::CloseVCurves, "v-curves.close"),
-        row(C::OpenVCurves, "v-curves.open"),
-        row(C::ReverseVCurves, "v-curves.reverse"),
+        row(C::Cylinder, "surface.cylinder", addPrimitiveCommand(Primitive::Cylinder)),
+        row(C::Cone, "surface.cone", addPrimitiveCommand(Primitive::Cone)),
+        row(C::Sphere, "surface.sphere", addPrimitiveCommand(Primitive::Sphere)),
+        row(C::CloseSurface, "surface.close", closeSurfaces(SurfaceDirection::U, true)),
+        row(C::OpenSurface, "surface.open", closeSurfaces(SurfaceDirection::U, false)),
+        row(C::ReverseSurface, "surface.reverse", reverseSurface(SurfaceDirection::U)),
+        row(C::DivideSurface, "surface.divide", divideSurface),
+        row(C::SurfaceStep, "surface.step", surfaceStep),
+        row(C::SwapUV, "surface.swap-uv", immediate(swapSurfacesUV)),
+        row(C::FlipNormal, "surface.flip-normal", immediate(flipNormals)),
+        row(C::OffsetSurface, "surface.offset", offsetSurface),
+        row(C::CloseVCurves, "v-curves.close", closeSurfaces(SurfaceDirection::V, true)),
+        row(C::OpenVCurves, "v-curves.open", closeSurfaces(SurfaceDirection::V, false)),
+        row(C::ReverseVCurves, "v-curves.reverse", reverseSurface(SurfaceDirection::V)),
     });
 }
 
