@@ -418,6 +418,27 @@ int cmdHeightMap(const Invocation& inv, const std::string& in, const std::string
     if (!openForBatch(doc, in, inv.err)) return 1;
     fs::path path = out;
     if (!path.has_extension()) path += ".stl";
+    DirectFileStore store;
+    WriteOptions options;
+    options.inputs.push_back(in);
+    Status s;
+    {
+        TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
+        s = store.write(
+            path,
+            [&](std::ostream& o) {
+                return writeHeightMapStl(doc.objects(), kind, res, ascii, o, {}, threads,
+                                         &progress);
+            },
+            options);
+    }
+    if (!s.ok()) {
+        report(inv.err, s, s.code() == StatusCode::NothingToDo ? fs::path(in) : path);
+        return 1;
+    }
+    return 0;
+}
+
 // ---- render ----
 
 struct RenderJob {
@@ -450,20 +471,19 @@ int cmdRender(const Invocation& inv, const std::string& in, const std::string& o
     WriteOptions options;
     options.inputs.push_back(in);
     Status s;
-    {
+    try {
         TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
-        s = store.write(
-            path,
-            [&](std::ostream& o) {
-                return writeHeightMapStl(doc.objects(), kind, res, ascii, o, {}, threads,
-                                         &progress);
-            },
-            options);
+        s = renderDesign(doc.objects(), camera, job.settings,
+                         materialDirectory(inv.env.programDirectory, job.materials), path, store,
+                         options, &progress);
+    } catch (const std::bad_alloc&) {
+        s = Status(StatusCode::NotEnoughMemory);
     }
     if (!s.ok()) {
-        report(inv.err, s, s.code() == StatusCode::NothingToDo ? fs::path(in) : path);
+        report(inv.err, s, s == StatusCode::TooLarge ? fs::path(in) : path);
         return 1;
     }
+    inv.out << path.string() << ": " << job.settings.width << " x " << job.settings.height << "\n";
     return 0;
 }
 
@@ -488,19 +508,6 @@ int cmdMeiko(const Invocation& inv, const std::string& in, const std::string& ou
         report(inv.err, s, path);
         return 1;
     }
-    try {
-        TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
-        s = renderDesign(doc.objects(), camera, job.settings,
-                         materialDirectory(inv.env.programDirectory, job.materials), path, store,
-                         options, &progress);
-    } catch (const std::bad_alloc&) {
-        s = Status(StatusCode::NotEnoughMemory);
-    }
-    if (!s.ok()) {
-        report(inv.err, s, s == StatusCode::TooLarge ? fs::path(in) : path);
-        return 1;
-    }
-    inv.out << path.string() << ": " << job.settings.width << " x " << job.settings.height << "\n";
     return 0;
 }
 
@@ -972,6 +979,8 @@ const std::vector<BatchCommand>& batchCommands() {
                      return 2;
                  }
                  return cmdMeiko(inv, files->names[0], files->names[1], *m);
+             };
+         }},
         {"render",
          "render IN OUT.bmp|OUT.jpg [--view front|right|top|back|left|bottom|3d]\n"
          "                             [--size WxH] [--aa 1|2|3] [--outline] [--background R,G,B]\n"
@@ -1030,7 +1039,7 @@ const std::vector<BatchCommand>& batchCommands() {
                          "outline sensitivity, 1 to 100 (default 10)")
                  ->type_name("N");
              app.add_option("--materials", job->materials,
-                            "material directory (default: materials beside the program)")
+                            "material directory (default: material beside the program)")
                  ->type_name("DIR");
              threadsOption(app, job->settings.threads);
              return [&inv, files, job]() {

@@ -295,12 +295,8 @@ Status support(const ObjectList& objects, MeshWriter& writer, const ScanOptions&
     job.threads = threads;
     std::stringstream slc(std::ios::in | std::ios::out | std::ios::binary);
     const SliceReport report = sliceObjects(objects, job, slc, progress);
-    if (report.status == OutputStatus::NothingToSlice) return nothingSolid();
-    if (report.status == OutputStatus::GridTooLarge)
-        return scanGridTooLarge(report.grid[0], report.grid[1], report.grid[2]);
-    if (report.status == OutputStatus::Cancelled) return Status::cancelled();
-    if (report.status != OutputStatus::Ok)
-        return Status(StatusCode::CannotWrite, messageId(report.status));
+    if (report.status == StatusCode::NothingToDo) return nothingSolid();
+    if (!report.status.ok()) return report.status;
     const std::string bytes = slc.str();
     auto file = readSlc({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!file.ok()) return file.status();
