@@ -255,8 +255,8 @@ int cmdReport(const Invocation& inv, const std::string& file, const WeightArgs& 
         report(inv.err, Status(StatusCode::NotEnoughMemory), file);
         return 1;
     }
-    if (r.metal.status == SolidEstimate::Status::GridTooLarge) {
-        report(inv.err, toStatus(r.metal), file);
+    if (r.metal.status == StatusCode::TooLarge) {
+        report(inv.err, r.metal.status, file);
         return 1;
     }
     const bool hasMetal = r.metal.ok() && r.metal.volume > 0.0;
