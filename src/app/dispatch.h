@@ -6,9 +6,12 @@
 #include "app/platform.h"
 #include "app/slice_viewer.h"
 #include "base/progress.h"
+#include "curves/block_text.h"
 #include "curves/ready_made.h"
 #include "kernel/view_axes.h"
+#include "model/blocks.h"
 #include "model/document.h"
+#include "model/facet_commands.h"
 #include "model/jewels.h"
 #include "ops/transform.h"
 #include "output/estimate.h"
@@ -42,6 +45,9 @@ struct DialogMemory {
     RailArgs rail;
     JewelArgs jewel;
     RingSizeArgs ringSize;
+    BlockArgs block;
+    FacetSolidArgs facetSolid;
+    TextArgs text;
 };
 
 // Everything one command may use. The view axes are those of the active view.
