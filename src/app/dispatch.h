@@ -8,9 +8,12 @@
 #include "app/slice_viewer.h"
 #include "base/progress.h"
 #include "curves/curve_edits.h"
+#include "curves/block_text.h"
 #include "curves/ready_made.h"
 #include "kernel/view_axes.h"
+#include "model/blocks.h"
 #include "model/document.h"
+#include "model/facet_commands.h"
 #include "model/jewels.h"
 #include "ops/transform.h"
 #include "ops/uv_map.h"
@@ -69,6 +72,9 @@ struct DialogMemory {
     DivideSurfaceArgs divideSurface;
     SurfaceStepArgs surfaceStep;
     OffsetArgs offsetSurface;
+    BlockArgs block;
+    FacetSolidArgs facetSolid;
+    TextArgs text;
 };
 
 // Everything one command may use. The view axes are those of the active view.

@@ -393,6 +393,10 @@ constexpr UiString kStringRun[] = {
     {msg::kJoinTooMany, "No more than 256 curves can be joined at once"},
     {msg::kCurveEditsNeedView,
      "joining, splitting and measuring curves need a view to pick them in"},
+    {msg::kBlockNeedsCurves, "A block needs picked curves of more than 2 CVs; nothing was made"},
+    {msg::kNoFont, "No font can be found or read for the family \"%s\""},
+    {msg::kFontSubstituted, "There is no font family \"%s\"; the text is set in \"%s\""},
+    {msg::kTextNotUtf8, "The text is not valid UTF-8"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -101,6 +101,11 @@ inline constexpr int kSweepsNeedView = 10970;
 inline constexpr int kGemLibraryHasNoEntry = 10990;
 inline constexpr int kStoneShowsNothing = 10991;
 inline constexpr int kMeasureNeedsView = 10992;
+// Blocks, block text and facet objects.
+inline constexpr int kBlockNeedsCurves = 11050;
+inline constexpr int kNoFont = 11051;
+inline constexpr int kFontSubstituted = 11052;
+inline constexpr int kTextNotUtf8 = 11053;
 inline constexpr int kMeasuringDistance = 10134;
 inline constexpr int kDistance = 10135;
 inline constexpr int kRoundJewelCaption = 33500;

@@ -252,10 +252,10 @@ void BlockObject::read(RecordReader& in, const ReadContext&) {
     placement = in.matrix();
     uint32_t pieceCount = in.u32();
     for (auto& a : axes) a = in.u32();
-    startEndKind = in.u32();
-    endEndKind = in.u32();
-    extraSetting = in.u32();
-    endSize = in.f32();
+    frontEnd = in.u32();
+    backEnd = in.u32();
+    thickness = in.f32();
+    radius = in.f32();
     pieces.clear();
     points.clear();
     if (!in.fits(pieceCount, 8)) {
@@ -275,6 +275,7 @@ void BlockObject::read(RecordReader& in, const ReadContext&) {
     }
     points.resize(static_cast<size_t>(total));
     for (auto& p : points) p = in.point();
+    generate();
 }
 
 void BlockObject::write(RecordWriter& out) const {
@@ -282,10 +283,10 @@ void BlockObject::write(RecordWriter& out) const {
     out.matrix(placement);
     out.u32(static_cast<uint32_t>(pieces.size()));
     for (uint32_t a : axes) out.u32(a);
-    out.u32(startEndKind);
-    out.u32(endEndKind);
-    out.u32(extraSetting);
-    out.f32(endSize);
+    out.u32(frontEnd);
+    out.u32(backEnd);
+    out.f32(thickness);
+    out.f32(radius);
     for (const auto& p : pieces) {
         out.u32(p.pointCount);
         out.u32(p.tag);

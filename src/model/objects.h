@@ -81,8 +81,10 @@ class FacetObject final : public CvObject {
     int orientation = 1;
 };
 
-// Extruded outline. Stores its profile pieces; the surfaces it generates are rebuilt after
-// reading and are not part of the record.
+// A solid extruded from closed profiles along the depth axis of the view it was made in,
+// each end sharp, filleted or chamfered. Stores its profiles and settings; the surfaces and
+// end outlines are generated from them (generate()) on creation and after reading, and are
+// not part of the record.
 class BlockObject final : public PlacedObject {
   public:
     uint32_t classNumber() const override { return kClassBlock; }
@@ -92,15 +94,23 @@ class BlockObject final : public PlacedObject {
     BoundingBox boundingBox(const Matrix4& M) const override;
     void swapContents(ModelObject& other) override;
 
+    // Rebuilds generatedSides and generatedEnds from the stored fields. Profiles of fewer
+    // than 3 CVs and axes that are not a permutation of 0, 1, 2 generate nothing; the stored
+    // fields are never changed, so such a block still saves as it was read.
+    void generate();
+
+    enum EndKind : uint32_t { kSharp = 0, kFillet = 1, kChamfer = 2 };
+
     struct Piece {
         uint32_t pointCount = 0;
-        uint32_t tag = 0;
+        uint32_t tag = 0;  // the profile's resolution
         friend bool operator==(const Piece&, const Piece&) = default;
     };
 
     std::array<uint32_t, 3> axes{0, 2, 1};  // across, up, depth
-    uint32_t startEndKind = 0, endEndKind = 0, extraSetting = 0;
-    float endSize = 0.0f;
+    uint32_t frontEnd = kSharp, backEnd = kSharp;
+    float thickness = 0.0f;  // length of the straight wall
+    float radius = 0.0f;     // of the fillets and chamfers
     std::vector<Piece> pieces;
     std::vector<Point3> points;  // all pieces' points, one piece after the other
     // Generated from the profile; not stored.

@@ -94,6 +94,11 @@ void MeshExporter::exportObject(const ModelObject& object) {
         exportBoolean(*b);
     else if (auto* g = dynamic_cast<const GemInstance*>(&object))
         exportGem(*g);
+    else if (auto* k = dynamic_cast<const BlockObject*>(&object)) {
+        pushMatrix(k->placement);
+        exportBlock(*k);
+        popMatrix();
+    }
     --depth_;
 }
 
@@ -188,6 +193,147 @@ void MeshExporter::exportGem(const GemInstance& g) {
 
 namespace {
 
+// Even-odd containment of `p` in `loop`, in the plane of axes u and v.
+bool insideLoop(const Point3& p, const std::vector<Point3>& loop, int u, int v) {
+    bool in = false;
+    for (size_t i = 0, j = loop.size() - 1; i < loop.size(); j = i++) {
+        const Point3 &a = loop[i], &b = loop[j];
+        if ((a[v] > p[v]) != (b[v] > p[v]) &&
+            p[u] < (b[u] - a[u]) * (p[v] - a[v]) / (b[v] - a[v]) + a[u])
+            in = !in;
+    }
+    return in;
+}
+
+}  // namespace
+
+// A block is written as one closed shell: the walls and rounded or cut ends without caps, and
+// the end faces cut from the outermost rows of those surfaces, so that every edge of a face
+// is an edge of a wall. An outline inside an odd number of others is a hole. The walls face
+// away from the material: which way that is follows from the direction the profile runs in,
+// since every generated surface runs its rows towards the front.
+void MeshExporter::exportBlock(const BlockObject& b) {
+    const size_t profiles = b.generatedEnds.size() / 2;
+    if (profiles == 0 || b.generatedSides.size() % profiles != 0) return;
+    const size_t perProfile = b.generatedSides.size() / profiles;
+    if (perProfile == 0) return;  // outlines only: no solid
+    const int d = static_cast<int>(b.axes[2]), u = static_cast<int>(b.axes[0]),
+              v = static_cast<int>(b.axes[1]);
+    Point3 front{};
+    front[d] = d == 1 ? -1.0f : 1.0f;
+
+    struct Loop {
+        std::vector<Point3> points;
+        float area = 0;  // signed, seen from the front
+        int nesting = 0;
+    };
+    std::vector<std::vector<PointGrid>> grids(profiles);
+    std::vector<Loop> backs(profiles), fronts(profiles);
+    for (size_t p = 0; p < profiles; ++p) {
+        std::vector<PointGrid>& g = grids[p];
+        for (size_t k = 0; k < perProfile; ++k) {
+            const ModelObject& o = b.generatedSides[p * perProfile + k];
+            if (o.classNumber() != kClassSurface) return;
+            g.push_back(static_cast<const SurfaceObject&>(o).grid());
+            if (g.back().empty()) return;
+        }
+        // The surfaces of a profile meet row to row; the ends are the rows nobody shares. Rows
+        // evaluated at different resolutions may differ in the last bits.
+        auto sameRow = [](const std::vector<Point3>& x, const std::vector<Point3>& y) {
+            return x.size() == y.size() &&
+                   std::equal(x.begin(), x.end(), y.begin(),
+                              [](const Point3& a, const Point3& c) { return samePoint(a, c); });
+        };
+        auto row = [](const PointGrid& x, int r) {
+            return std::vector<Point3>(
+                x.points.begin() + static_cast<ptrdiff_t>(r) * x.columns,
+                x.points.begin() + static_cast<ptrdiff_t>(r + 1) * x.columns);
+        };
+        std::vector<std::vector<Point3>> open;
+        for (size_t k = 0; k < g.size(); ++k)
+            for (int r : {0, g[k].rows - 1}) {
+                std::vector<Point3> candidate = row(g[k], r);
+                bool shared = false;
+                for (size_t m = 0; m < g.size() && !shared; ++m)
+                    for (int q : {0, g[m].rows - 1})
+                        if (m != k && sameRow(row(g[m], q), candidate)) shared = true;
+                if (!shared) open.push_back(std::move(candidate));
+            }
+        if (open.size() != 2) return;
+        if (dot(open[0][0], front) > dot(open[1][0], front)) std::swap(open[0], open[1]);
+        backs[p].points = std::move(open[0]);
+        fronts[p].points = std::move(open[1]);
+        for (Loop* l : {&backs[p], &fronts[p]}) {
+            const std::vector<Point3>& q = l->points;
+            Point3 sum{};
+            for (size_t i = 0; i < q.size(); ++i) sum = sum + cross(q[i], q[(i + 1) % q.size()]);
+            l->area = 0.5f * dot(sum, front);
+        }
+    }
+    for (std::vector<Loop>* end : {&backs, &fronts})
+        for (size_t p = 0; p < profiles; ++p)
+            for (size_t o = 0; o < profiles; ++o)
+                if (o != p && insideLoop((*end)[p].points[0], (*end)[o].points, u, v))
+                    ++(*end)[p].nesting;
+
+    const Placement& top = stack_.back();
+    auto place = [&](const Point3& x) { return top.identity ? x : transformPoint(x, top.m); };
+    auto put = [&](const Point3& a, const Point3& c, const Point3& e) {
+        emit(place(a), place(c), place(e));
+    };
+    for (size_t p = 0; p < profiles; ++p) {
+        // Orientation +1 faces along (next row - row) x (next column - column): into the
+        // profile when it runs anticlockwise seen from the front.
+        const bool anticlockwise = backs[p].area > 0;
+        const bool hole = backs[p].nesting % 2 == 1;
+        const int orientation = anticlockwise != hole ? -1 : 1;
+        for (const PointGrid& g : grids[p]) gridTriangles(g, orientation, put);
+    }
+    // Each outer outline with the holes directly inside it; the back faces the back.
+    for (int side = 0; side < 2; ++side) {
+        const std::vector<Loop>& loops = side == 0 ? backs : fronts;
+        for (size_t p = 0; p < profiles; ++p) {
+            if (loops[p].nesting % 2 == 1) continue;
+            std::vector<PointArray> holes;
+            std::vector<Point3> all = loops[p].points;
+            for (size_t o = 0; o < profiles; ++o)
+                if (loops[o].nesting == loops[p].nesting + 1 &&
+                    insideLoop(loops[o].points[0], loops[p].points, u, v)) {
+                    holes.push_back(loops[o].points);
+                    all.insert(all.end(), loops[o].points.begin(), loops[o].points.end());
+                }
+            const bool facesFront = loops[p].area > 0;
+            const bool flip = (facesFront != (side == 1)) != stack_.back().mirrors;
+            // Triangulated where facet files put the points, as cap() does, so that no sliver
+            // is cut that the writer would drop.
+            std::vector<Point3> placed(all.size());
+            std::transform(all.begin(), all.end(), placed.begin(), place);
+            auto rounded = [](std::vector<Point3> q) {
+                for (Point3& x : q) x = {roundToGrid(x.x), roundToGrid(x.y), roundToGrid(x.z)};
+                return q;
+            };
+            const std::vector<Point3> outer = rounded(
+                {placed.begin(), placed.begin() + static_cast<ptrdiff_t>(loops[p].points.size())});
+            std::vector<PointArray> roundHoles;
+            size_t at = loops[p].points.size();
+            for (const PointArray& hole : holes) {
+                roundHoles.push_back(
+                    rounded({placed.begin() + static_cast<ptrdiff_t>(at),
+                             placed.begin() + static_cast<ptrdiff_t>(at + hole.size())}));
+                at += hole.size();
+            }
+            for (const TriangleIndices& t : triangulatePolygon(outer, roundHoles)) {
+                if (flip)
+                    writer_.triangle(placed[t[0]], placed[t[2]], placed[t[1]]);
+                else
+                    writer_.triangle(placed[t[0]], placed[t[1]], placed[t[2]]);
+            }
+        }
+    }
+}
+
+namespace {
+
 // What one object makes, kept for the writer, which takes objects in list order: prepared
 // facets for a facet writer (the rounding and normals run on the meshing thread), else plain
 // triangles.
@@ -267,6 +413,11 @@ uint64_t triangleHint(const ModelObject& o, int depth = 0) {
         Matrix4 composite;
         if (const ModelObject* entry = g->resolve(composite))
             return triangleHint(*entry, depth + 1);
+    }
+    if (auto* k = dynamic_cast<const BlockObject*>(&o)) {
+        uint64_t sum = 0;
+        k->generatedSides.forEach([&](const ModelObject& side) { sum += 2 * triangleHint(side); });
+        return sum;
     }
     return 0;
 }

@@ -15,6 +15,7 @@ class SurfaceObject;
 class FacetObject;
 class BooleanObject;
 class GemInstance;
+class BlockObject;
 
 // A consumer of triangles: begin, any number of triangles, end. The triangles arrive already
 // placed in world coordinates and wound so that their normal (b - a) x (c - a) faces out.
@@ -119,6 +120,7 @@ class MeshExporter {
     void exportFacets(const FacetObject& f);
     void exportBoolean(const BooleanObject& b);
     void exportGem(const GemInstance& g);
+    void exportBlock(const BlockObject& b);
     void cap(const std::vector<Point3>& polygon);
     void emit(const Point3& a, const Point3& b, const Point3& c) {
         if (stack_.back().mirrors)

@@ -100,7 +100,7 @@ inline void fillEveryClass(Document& doc) {
     auto block = std::make_unique<BlockObject>();
     block->pieces = {{3, 7}, {2, 1}};
     block->points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 2, 0}};
-    block->endSize = 0.25f;
+    block->radius = 0.25f;
     doc.addObject(std::move(block), true);
     doc.addObject(makeBoolean(kSubtract, kids(makeSurface(4, 4), makeSurface(5, 4))), true);
     auto t = std::make_unique<TLineObject>();

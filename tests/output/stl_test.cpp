@@ -17,9 +17,13 @@
 #include <sstream>
 #include <string>
 
+#include "model/blocks.h"
+#include "model/document.h"
+#include "model/facet_commands.h"
 #include "model/gem_library.h"
 #include "model/object_list.h"
 #include "model/objects.h"
+#include "output/estimate.h"
 
 namespace orv {
 namespace {
@@ -668,6 +672,134 @@ TEST_F(StlFiles, AdmeshSeesOneClosedPart) {
     EXPECT_EQ(field("Number of parts"), 1) << text;
     EXPECT_EQ(field("Total disconnected facets"), 0) << text;
     EXPECT_EQ(field("Facets reversed"), 0) << text;
+}
+
+// ---- blocks ----
+
+namespace {
+
+// A side x side square in the top view, each corner three times so that the curve passes
+// through it; anticlockwise seen from +Z, so a positive radius goes outwards.
+std::vector<Point3> squareProfile(float side, bool clockwise, Point3 at = {}) {
+    const float c[4][2] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+    std::vector<Point3> cvs;
+    for (int k = 0; k < 4; ++k) {
+        const int i = clockwise ? (4 - k) % 4 : k;
+        for (int j = 0; j < 3; ++j) cvs.push_back(at + Point3{c[i][0], c[i][1], 0});
+    }
+    return cvs;
+}
+
+ViewAxes topAxes() {
+    ViewAxes a;
+    a.axis[0] = 0;
+    a.axis[1] = 1;
+    a.axis[2] = 2;
+    return a;
+}
+
+}  // namespace
+
+// A 10 mm square 2 mm thick, with one end rounded or cut by 0.5 mm. Going outwards the end
+// face stays 10 mm and the wall is 11 mm; going inwards the wall is 9 mm. The analytic
+// values take the fillet as a quarter circle: its band adds 100 r + 40 (pi r^2 / 4) +
+// 8 r^3 / 3 outwards and 100 r - 40 (pi r^2 / 4) + 8 r^3 / 3 inwards; a chamfer adds a
+// frustum. The estimate and the exported mesh must both match, and the mesh must be closed.
+TEST(BlockSolids, VolumesOfSharpFilletedAndChamferedEnds) {
+    const double r = 0.5, quarter = std::numbers::pi * r * r / 4;
+    const double outFillet = 100 * r + 40 * quarter + 8 * r * r * r / 3;
+    const double inFillet = 100 * r - 40 * quarter + 8 * r * r * r / 3;
+    struct Case {
+        const char* name;
+        BlockObject::EndKind front, back;
+        bool clockwise;
+        double expected, tolerance;  // relative
+    };
+    const Case cases[] = {
+        {"sharp", BlockObject::kSharp, BlockObject::kSharp, false, 200.0, 0.003},
+        {"sharp, clockwise", BlockObject::kSharp, BlockObject::kSharp, true, 200.0, 0.003},
+        {"front fillet outwards", BlockObject::kFillet, BlockObject::kSharp, false,
+         242.0 + outFillet, 0.005},
+        {"front chamfer outwards", BlockObject::kChamfer, BlockObject::kSharp, false,
+         242.0 + r / 3 * (121 + 100 + 110), 0.005},
+        {"back fillet inwards", BlockObject::kSharp, BlockObject::kFillet, true, 162.0 + inFillet,
+         0.005},
+        {"back chamfer inwards", BlockObject::kSharp, BlockObject::kChamfer, true,
+         162.0 + r / 3 * (100 + 81 + 90), 0.005},
+        {"both fillets outwards", BlockObject::kFillet, BlockObject::kFillet, false,
+         242.0 + 2 * outFillet, 0.005},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BlockArgs args;
+        args.frontEnd = c.front;
+        args.backEnd = c.back;
+        args.radius = r;
+        args.thickness = 2.0;
+        ObjectList list;
+        auto* b = static_cast<BlockObject*>(
+            list.append(buildBlock({{squareProfile(10, c.clockwise), 8}}, args, topAxes())));
+        b->placement = Matrix4::translation(3, -2, 1);
+        const SolidEstimate e = estimateSolid(list);
+        ASSERT_TRUE(e.ok()) << e.status.message();
+        EXPECT_NEAR(e.volume, c.expected, c.expected * c.tolerance);
+        const std::vector<StlFacet> facets = parseBinary(binaryOf(list));
+        ASSERT_FALSE(facets.empty());
+        expectClosed(facets);
+        EXPECT_NEAR(signedVolume(facets), c.expected, c.expected * c.tolerance);
+    }
+}
+
+// A plate with two holes, made in the front view and mirrored by its placement: holes are cut
+// from both end faces and the mesh stays closed and outward.
+TEST(BlockSolids, HolesAndMirroredPlacement) {
+    ViewAxes front;  // X across, Z up, depth Y (the block grows along -Y)
+    auto inFront = [](std::vector<Point3> top) {
+        for (Point3& p : top) p = {p.x, 0, p.y};
+        return top;
+    };
+    BlockArgs args;
+    args.frontEnd = BlockObject::kChamfer;
+    args.radius = 0.25;
+    args.thickness = 1.5;
+    ObjectList list;
+    auto* b = static_cast<BlockObject*>(
+        list.append(buildBlock({{inFront(squareProfile(10, true)), 8},
+                                {inFront(squareProfile(2, false, {2, 2, 0})), 8},
+                                {inFront(squareProfile(3, true, {5, 5, 0})), 8}},
+                               args, front)));
+    b->placement = Matrix4::scaling(-1, 1, 1);
+    const SolidEstimate e = estimateSolid(list);
+    ASSERT_TRUE(e.ok());
+    const std::vector<StlFacet> facets = parseBinary(binaryOf(list));
+    expectClosed(facets);
+    EXPECT_GT(signedVolume(facets), 0.0);
+    EXPECT_NEAR(signedVolume(facets), e.volume, e.volume * 0.005);
+}
+
+// An open mesh thickened by Extend to Solid is a closed shell of the sheet's area times the
+// offset's height, whichever way the offset leans or points.
+TEST(FacetSolids, ThickenedOpenMeshExportsClosed) {
+    for (Point3 offset : {Point3{0, 0, 1.5f}, Point3{1, 0, 1}, Point3{0, 0.5f, -2}}) {
+        SCOPED_TRACE(offset.x + 10 * offset.y + 100 * offset.z);
+        Document doc;
+        auto sheet = std::make_unique<FacetObject>();
+        std::vector<Point3> points;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) points.push_back({float(i), float(j), 0.0f});
+        sheet->setCvs(std::move(points));
+        for (uint32_t j = 0; j < 2; ++j)
+            for (uint32_t i = 0; i < 2; ++i) {
+                sheet->faceSizes.push_back(4);
+                for (uint32_t k : {j * 3 + i, j * 3 + i + 1, j * 3 + i + 4, j * 3 + i + 3})
+                    sheet->faceIndices.push_back(k);
+            }
+        doc.addObject(std::move(sheet), true);
+        ASSERT_EQ(extendFacetsToSolid(doc, offset), 1);
+        const std::vector<StlFacet> facets = parseBinary(binaryOf(doc.objects()));
+        expectClosed(facets);
+        EXPECT_NEAR(signedVolume(facets), 4.0 * std::fabs(offset.z), 1e-4);
+    }
 }
 
 }  // namespace
