@@ -10,7 +10,7 @@ void DxfFaceWriter::begin() {
 
 void DxfFaceWriter::triangle(const Point3& a, const Point3& b, const Point3& c) {
     char text[1024];  // twelve numbers of at most 47 characters each
-    int n = std::snprintf(text, sizeof text, "0\n3DFACE\n8\n1\n");
+    int n = std::snprintf(text, sizeof text, "0\n3DFACE\n8\n%d\n", layer_);
     const Point3* corners[4] = {&a, &b, &c, &c};
     for (int k = 0; k < 4; ++k) {
         const Point3& p = *corners[k];
