@@ -51,14 +51,11 @@ std::shared_ptr<GemLibrary> gemLibrary(const BatchEnvironment& env) {
 bool openForBatch(Document& doc, const fs::path& path, std::ostream& err) {
     if (importable(path)) {
         // Another program's file goes into the empty design as an import would add it.
+        // The status names the file. What could be read of a damaged file is kept, as the
+        // desktop's import keeps it; the message says what was skipped.
         Status s = importIntoDocument(doc, path);
-        if (s.code() == StatusCode::Damaged) {
-            // What could be read is kept, as the desktop's import keeps it; say so.
-            err << s.message() << " (" << path.string() << ")\n";
-            return true;
-        }
-        if (!s.ok()) report(err, s, path);
-        return s.ok();
+        if (!s.ok()) err << s.message() << "\n";
+        return s.ok() || s.code() == StatusCode::Damaged;
     }
     Status s = openDesignFile(doc, path);
     if (s.ok()) return true;
