@@ -68,7 +68,7 @@ Status importFileCommand(CommandContext& ctx) {
     auto chosen = ctx.files.chooseFile(FileRole::Insert, kImportFilter);
     if (!chosen) return Status::cancelled();
     fs::path path = chosen->path;
-    if (path.extension().empty()) path += ".stl";
+    if (path.extension().empty()) path += chosen->filterIndex == 0 ? ".dxf" : ".stl";
     return importIntoDocument(ctx.doc, path);
 }
 

@@ -11,6 +11,7 @@
 #include "base/ui_strings.h"
 #include "kernel/bbox.h"
 #include "model/objects.h"
+#include "output/dxf_import.h"
 
 namespace orv {
 
@@ -228,14 +229,15 @@ std::string lowerExtension(const std::filesystem::path& path) {
 }  // namespace
 
 bool importable(const std::filesystem::path& path) {
-    return lowerExtension(path) == ".stl";
+    const std::string e = lowerExtension(path);
+    return e == ".stl" || e == ".dxf";
 }
 
 Status importFile(ObjectList& objects, const std::filesystem::path& path, bool* damaged) {
     if (!importable(path)) return Status(StatusCode::Unknown);
     auto bytes = readFile(path);
     if (!bytes.ok()) return bytes.status();
-    Result<Imported> r = readStl(*bytes);
+    Result<Imported> r = lowerExtension(path) == ".dxf" ? readDxf(*bytes) : readStl(*bytes);
     if (!r.ok()) return r.status();
     if (damaged) *damaged = r->damaged;
     objects.appendAll(std::move(r->objects));
