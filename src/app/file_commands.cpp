@@ -68,7 +68,8 @@ Status importFileCommand(CommandContext& ctx) {
     auto chosen = ctx.files.chooseFile(FileRole::Insert, kImportFilter);
     if (!chosen) return Status::cancelled();
     fs::path path = chosen->path;
-    if (path.extension().empty()) path += chosen->filterIndex == 0 ? ".dxf" : ".stl";
+    if (path.extension().empty())
+        path += chosen->filterIndex == 0 ? ".dxf" : chosen->filterIndex == 1 ? ".igs" : ".stl";
     return importIntoDocument(ctx.doc, path);
 }
 

@@ -28,7 +28,7 @@ Status importFileCommand(CommandContext& ctx);
 // The same without the chooser; what the batch tool opens an STL with.
 Status importIntoDocument(Document& doc, const std::filesystem::path& path);
 // The Import chooser's filter.
-inline constexpr char kImportFilter[] = "DXF (*.dxf)|*.dxf|STL (*.stl)|*.stl|";
+inline constexpr char kImportFilter[] = "DXF (*.dxf)|*.dxf|IGES (*.igs)|*.igs|STL (*.stl)|*.stl|";
 // Writes the shown objects as `format` through `store`; `inputs` are files the output must
 // not replace.
 Status exportObjects(const ObjectList& objects, const std::filesystem::path& path,

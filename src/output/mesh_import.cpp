@@ -12,6 +12,7 @@
 #include "kernel/bbox.h"
 #include "model/objects.h"
 #include "output/dxf_import.h"
+#include "output/iges_import.h"
 
 namespace orv {
 
@@ -230,14 +231,17 @@ std::string lowerExtension(const std::filesystem::path& path) {
 
 bool importable(const std::filesystem::path& path) {
     const std::string e = lowerExtension(path);
-    return e == ".stl" || e == ".dxf";
+    return e == ".stl" || e == ".dxf" || e == ".igs" || e == ".iges";
 }
 
 Status importFile(ObjectList& objects, const std::filesystem::path& path, bool* damaged) {
     if (!importable(path)) return Status(StatusCode::Unknown);
     auto bytes = readFile(path);
     if (!bytes.ok()) return bytes.status();
-    Result<Imported> r = lowerExtension(path) == ".dxf" ? readDxf(*bytes) : readStl(*bytes);
+    const std::string e = lowerExtension(path);
+    Result<Imported> r = e == ".dxf"   ? readDxf(*bytes)
+                         : e == ".stl" ? readStl(*bytes)
+                                       : readIges(*bytes);
     if (!r.ok()) return r.status();
     if (damaged) *damaged = r->damaged;
     objects.appendAll(std::move(r->objects));

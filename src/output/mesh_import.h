@@ -40,7 +40,8 @@ std::unique_ptr<FacetObject> importedMesh(std::vector<Point3> points,
 // binary file that says it has none: that is NothingToDo).
 Result<Imported> readStl(std::span<const uint8_t> bytes);
 
-// Whether importFile knows the path's extension (".stl", ".dxf", case ignored).
+// Whether importFile knows the path's extension (".stl", ".dxf", ".igs", ".iges",
+// case ignored).
 bool importable(const std::filesystem::path& path);
 // Reads `path` by its extension and appends what it holds to `objects`, all or nothing. Ok
 // with `damaged` set when part of the file was skipped.

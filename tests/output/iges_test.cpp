@@ -1,4 +1,5 @@
 #include "output/iges.h"
+#include "output/iges_import.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,76 @@ TEST(Iges, SurfaceReadBackIsTheSameSurface) {
                     std::max({worst, std::fabs(x - e.x), std::fabs(y - e.y), std::fabs(z - e.z)});
             }
         EXPECT_LT(worst, 1e-4);  // the file's six decimals
+    }
+}
+
+// Written and read back, a surface draws the same points, open and closed directions alike;
+// closed directions come back closed.
+TEST(IgesImport, RoundTripKeepsTheSurface) {
+    struct Case {
+        int rows, columns;
+        bool rowClosed, columnClosed;
+    } cases[] = {
+        {4, 4, false, false}, {5, 7, false, true}, {6, 5, true, false}, {5, 8, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.columns));
+        ObjectList list =
+            listOf(surface(c.rows, c.columns, c.rowClosed, c.columnClosed), curve(4, false));
+        std::ostringstream out;
+        ASSERT_TRUE(writeIges(list, out).ok());
+        const std::string t = out.str();
+        auto r = readIges(std::span(reinterpret_cast<const uint8_t*>(t.data()), t.size()));
+        ASSERT_TRUE(r.ok()) << r.status().message();
+        EXPECT_FALSE(r->damaged);
+        ASSERT_EQ(r->objects.size(), 1u);  // the curve is not read
+        auto& back = dynamic_cast<const SurfaceObject&>(r->objects[0]);
+        auto& original = dynamic_cast<const SurfaceObject&>(list[0]);
+        EXPECT_EQ(back.rowClosed, original.rowClosed);
+        EXPECT_EQ(back.columnClosed, original.columnClosed);
+        const PointGrid a = original.grid(), b = back.grid();
+        ASSERT_EQ(a.rows, b.rows);
+        ASSERT_EQ(a.columns, b.columns);
+        double worst = 0;
+        for (size_t k = 0; k < a.points.size(); ++k)
+            worst = std::max({worst, double{std::fabs(a.points[k].x - b.points[k].x)},
+                              double{std::fabs(a.points[k].y - b.points[k].y)},
+                              double{std::fabs(a.points[k].z - b.points[k].z)}});
+        EXPECT_LT(worst, 1e-4);
+    }
+}
+
+// Broken files: a clear refusal, or the good entities with the import marked damaged.
+TEST(IgesImport, BadFiles) {
+    std::ostringstream good;
+    ASSERT_TRUE(writeIges(listOf(surface(4, 5, false, false)), good).ok());
+    const std::string g = good.str();
+    auto pline = [](const std::string& data) {
+        char l[82];
+        std::snprintf(l, sizeof l, "%-64s%8dP%7d\n", data.c_str(), 1, 1);
+        return std::string(l);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok, damaged;
+    } cases[] = {
+        {"garbage", "not iges at all\n", false, false},
+        {"cut short", g.substr(0, g.size() / 2), false, false},
+        {"lying counts", g + pline("128,999999,999999,3,3,0,0,0,0,0,0;"), true, true},
+        {"huge numbers", g + pline("128,3,3,3,3,0,0,0,0,0,1D999,0;"), true, true},
+        {"negative counts", g + pline("128,-5,3,3,3,0,0,0,0,0;"), true, true},
+        {"other degree", g + pline("128,3,3,2,2,0,0,0,0,0;"), true, true},
+        {"no record end", g + pline("128,3,3,3,3,0,0,0,0,0,"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r =
+            readIges(std::span(reinterpret_cast<const uint8_t*>(c.text.data()), c.text.size()));
+        ASSERT_EQ(r.ok(), c.ok) << (r.ok() ? "" : r.status().message());
+        if (r.ok()) {
+            EXPECT_EQ(r->objects.size(), 1u);
+            EXPECT_EQ(r->damaged, c.damaged);
+        }
     }
 }
 
