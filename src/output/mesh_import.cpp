@@ -18,8 +18,6 @@ namespace orv {
 
 namespace {
 
-// Cells of the weld tolerance; a pair that agrees within it lies in the same cell or in a
-// neighbouring one, so each point looks at the 27 cells around its own.
 struct CellKey {
     int64_t x, y, z;
     bool operator==(const CellKey&) const = default;
@@ -33,11 +31,8 @@ struct CellHash {
     }
 };
 
-int64_t cell(float v) {
-    // Far coordinates share the end cells; the distance test still tells them apart.
-    const double c = std::floor(static_cast<double>(v) / kWeldTolerance);
-    return static_cast<int64_t>(std::clamp(c, -4e18, 4e18));
-}
+// Cells four tolerances wide: a point is rarely near enough to a border to need a neighbour.
+constexpr double kWeldCell = 4.0 * kWeldTolerance;
 
 bool near(const Point3& a, const Point3& b) {
     return std::fabs(a.x - b.x) < kWeldTolerance && std::fabs(a.y - b.y) < kWeldTolerance &&
@@ -161,20 +156,36 @@ Result<Imported> readAscii(std::span<const uint8_t> bytes) {
 }  // namespace
 
 void weldVertices(std::vector<Point3>& points, std::vector<uint32_t>& indices) {
-    std::unordered_map<CellKey, std::vector<uint32_t>, CellHash> cells;
-    cells.reserve(points.size());
+    // Each kept point is filed under its cell, cells chained through `next`. A point looks in
+    // its own cell and, along an axis where it lies within the tolerance of its cell's border,
+    // in the neighbour across: usually one cell.
+    std::unordered_map<CellKey, uint32_t, CellHash> head;
+    head.reserve(points.size());
+    std::vector<uint32_t> next;
     std::vector<Point3> kept;
     std::vector<uint32_t> remap(points.size());
+    auto range = [](float v, int64_t& c, int& lo, int& hi) {
+        const double scaled = static_cast<double>(v) / kWeldCell;
+        const double f = std::floor(scaled);
+        c = static_cast<int64_t>(std::clamp(f, -4e18, 4e18));
+        const double inside = (scaled - f) * kWeldCell;
+        lo = inside <= kWeldTolerance ? -1 : 0;
+        hi = inside >= kWeldCell - kWeldTolerance ? 1 : 0;
+    };
     for (size_t i = 0; i < points.size(); ++i) {
         const Point3& p = points[i];
-        const CellKey c{cell(p.x), cell(p.y), cell(p.z)};
+        CellKey c;
+        int lo[3], hi[3];
+        range(p.x, c.x, lo[0], hi[0]);
+        range(p.y, c.y, lo[1], hi[1]);
+        range(p.z, c.z, lo[2], hi[2]);
         uint32_t found = UINT32_MAX;
-        for (int dx = -1; dx <= 1 && found == UINT32_MAX; ++dx)
-            for (int dy = -1; dy <= 1 && found == UINT32_MAX; ++dy)
-                for (int dz = -1; dz <= 1 && found == UINT32_MAX; ++dz) {
-                    auto it = cells.find({c.x + dx, c.y + dy, c.z + dz});
-                    if (it == cells.end()) continue;
-                    for (uint32_t k : it->second)
+        for (int dx = lo[0]; dx <= hi[0] && found == UINT32_MAX; ++dx)
+            for (int dy = lo[1]; dy <= hi[1] && found == UINT32_MAX; ++dy)
+                for (int dz = lo[2]; dz <= hi[2] && found == UINT32_MAX; ++dz) {
+                    auto it = head.find({c.x + dx, c.y + dy, c.z + dz});
+                    if (it == head.end()) continue;
+                    for (uint32_t k = it->second; k != UINT32_MAX; k = next[k])
                         if (near(kept[k], p)) {
                             found = k;
                             break;
@@ -183,7 +194,9 @@ void weldVertices(std::vector<Point3>& points, std::vector<uint32_t>& indices) {
         if (found == UINT32_MAX) {
             found = static_cast<uint32_t>(kept.size());
             kept.push_back(p);
-            cells[c].push_back(found);
+            auto [it, added] = head.try_emplace(c, found);
+            next.push_back(added ? UINT32_MAX : it->second);
+            it->second = found;
         }
         remap[i] = found;
     }
