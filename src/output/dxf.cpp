@@ -1,6 +1,7 @@
 #include "output/dxf.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "kernel/surface_grid.h"
@@ -129,8 +130,18 @@ class PolyfaceWalk {
             mesh_.vertices.size(), mesh_.triangles.size());
         for (const Point3& v : mesh_.vertices) {
             Point3 p = transformPoint(v, m);
-            put(out_, "0\nVERTEX\n8\n%d\n10\n%8.3f\n20\n%8.3f\n30\n%8.3f\n70\n192\n", layer, d(p.x),
-                d(p.y), d(p.z));
+            char* const start = out_.reserve(StreamBuffer::kReserveLimit);
+            char* t = start + std::snprintf(start, 64, "0\nVERTEX\n8\n%d\n", layer);
+            const float v3[3] = {p.x, p.y, p.z};
+            for (int axis = 0; axis < 3; ++axis) {
+                *t++ = static_cast<char>('1' + axis);
+                *t++ = '0';
+                *t++ = '\n';
+                t = appendFixed3(t, d(v3[axis]));
+                *t++ = '\n';
+            }
+            std::memcpy(t, "70\n192\n", 7);
+            out_.commit(static_cast<size_t>(t + 7 - start));
         }
         for (const auto& t : mesh_.triangles)
             put(out_, "0\nVERTEX\n8\n%d\n10\n0\n20\n0\n30\n0\n70\n128\n71\n%u\n72\n%u\n73\n%u\n",

@@ -5,6 +5,10 @@
 
 namespace orv {
 
+// Writes `v` as C's "%8.3f" would, at `p`, and returns the end (no terminating zero). Exports
+// print millions of these; printf is most of their time.
+char* appendFixed3(char* p, double v);
+
 // A DXF file of 3DFACE entities, one per triangle, on layer 1 unless set: the ENTITIES section
 // only, one group code or value per line, coordinates as "%8.3f", the fourth corner repeating
 // the third. The caller opens and closes the stream.

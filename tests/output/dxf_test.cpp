@@ -1,5 +1,10 @@
 #include "output/dxf.h"
 
+#include <cstdio>
+#include <random>
+
+#include "output/dxf_faces.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -216,6 +221,23 @@ TEST(DxfPolyface, SurfacesAreTheirGridWithoutCaps) {
     EXPECT_EQ(std::stoi(value(poly[0], 72)), 2 * (g.rows - 1) * (g.columns - 1));
     EXPECT_GT(entities(write(writeDxfFaces, list), "3DFACE").size(),
               static_cast<size_t>(2 * (g.rows - 1) * (g.columns - 1)));
+}
+
+// The quick "%8.3f" prints exactly what printf prints: halfway cases, negative zeros, wide and
+// huge numbers, and a spread of ordinary floats.
+TEST(DxfFaces, QuickFixedMatchesPrintf) {
+    std::vector<double> values{0.0,    -0.0,      1.0625,        -1.0625,    0.0005,  -0.0004,
+                               2.5e-4, 1234.5678, -1234.5678,    99999.9995, 1e9,     -3.4e38,
+                               3.4e38, 1e15,      123456789.123, 0.9995,     -0.9995, 7.0};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-20000.0f, 20000.0f);
+    for (int k = 0; k < 20000; ++k) values.push_back(static_cast<double>(spread(random)));
+    for (double v : values) {
+        char expected[400], got[400];
+        std::snprintf(expected, sizeof expected, "%8.3f", v);
+        *appendFixed3(got, v) = 0;
+        ASSERT_STREQ(got, expected) << v;
+    }
 }
 
 }  // namespace
