@@ -482,8 +482,7 @@ const std::vector<BatchCommand>& batchCommands() {
                      inv.err << "usage: orivanta-batch export IN OUT [--ascii|--binary]\n";
                      return 2;
                  }
-                 return cmdExport(inv, files->names[0], files->names[1], *ascii, *dxf,
-                                  *threads);
+                 return cmdExport(inv, files->names[0], files->names[1], *ascii, *dxf, *threads);
              };
          }},
         {"estimate",

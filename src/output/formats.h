@@ -15,7 +15,16 @@ namespace orv {
 
 class ObjectList;
 
-enum class OutputFormat { StlBinary, StlAscii, Viewer, Design, DxfFaces, DxfPolyface, DxfCurves, Iges };
+enum class OutputFormat {
+    StlBinary,
+    StlAscii,
+    Viewer,
+    Design,
+    DxfFaces,
+    DxfPolyface,
+    DxfCurves,
+    Iges
+};
 
 struct FormatRow {
     OutputFormat format;
