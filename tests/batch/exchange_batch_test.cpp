@@ -7,6 +7,9 @@
 
 #include "base/file_io.h"
 #include "batch/batch.h"
+#include "model/design_file.h"
+#include "model/document.h"
+#include "model/objects.h"
 
 namespace orv {
 namespace {
@@ -99,6 +102,34 @@ TEST_F(Exchange, StlInIsImported) {
         EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
         EXPECT_NE(b.err.find(c.in), std::string::npos) << b.err;
         EXPECT_EQ(fs::exists(out), c.status == 0);
+    }
+}
+
+// The sample ring sent as IGES and imported again draws the same surface points.
+TEST_F(Exchange, RingThroughIgesKeepsItsSurface) {
+    const fs::path igs = dir / "ring.igs", back = dir / "back.ovd";
+    ASSERT_EQ(batch({"export", ring.string(), igs.string()}).status, 0);
+    BatchRun r = batch({"export", igs.string(), back.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Document a, b;
+    ASSERT_TRUE(openDesignFile(a, ring).ok());
+    ASSERT_TRUE(openDesignFile(b, back).ok());
+    std::vector<const SurfaceObject*> before, after;
+    a.objects().forEach([&](const ModelObject& o) {
+        if (auto* s = dynamic_cast<const SurfaceObject*>(&o); s && o.visible()) before.push_back(s);
+    });
+    b.objects().forEach([&](const ModelObject& o) {
+        if (auto* s = dynamic_cast<const SurfaceObject*>(&o)) after.push_back(s);
+    });
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_FALSE(before.empty());
+    for (size_t k = 0; k < before.size(); ++k) {
+        const PointGrid g = before[k]->grid(), h = after[k]->grid();
+        ASSERT_EQ(g.points.size(), h.points.size());
+        for (size_t i = 0; i < g.points.size(); ++i) {
+            const Point3 d = g.points[i] - h.points[i];
+            ASSERT_LT(std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)}), 1e-4f) << i;
+        }
     }
 }
 
