@@ -5,6 +5,7 @@
 
 #include "base/ui_strings.h"
 #include "model/design_file.h"
+#include "output/mesh_import.h"
 #include "output/stl.h"
 
 namespace orv {
@@ -48,6 +49,28 @@ Status exportObjects(const ObjectList& objects, const fs::path& path, OutputForm
     w.inputs = std::move(inputs);
     return store.write(
         path, [&](std::ostream& out) { return row.write(objects, out, options); }, w);
+}
+
+Status importIntoDocument(Document& doc, const fs::path& path) {
+    ObjectList read;
+    bool damaged = false;
+    if (Status s = importFile(read, path, &damaged); !s.ok()) return s.with(path.string());
+    while (!read.empty()) {
+        auto o = read.takeAt(0);
+        o->serial = doc.takeSerial();
+        doc.addObject(std::move(o), false);
+    }
+    return damaged ? Status::failed(StatusCode::Damaged, msg::kImportPartSkipped, {path.string()})
+                   : Status{};
+}
+
+Status importFileCommand(CommandContext& ctx) {
+    auto chosen = ctx.files.chooseFile(FileRole::Insert, kImportFilter);
+    if (!chosen) return Status::cancelled();
+    fs::path path = chosen->path;
+    if (path.extension().empty())
+        path += chosen->filterIndex == 0 ? ".dxf" : chosen->filterIndex == 1 ? ".igs" : ".stl";
+    return importIntoDocument(ctx.doc, path);
 }
 
 Status exportFileCommand(CommandContext& ctx) {

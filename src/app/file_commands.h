@@ -22,6 +22,13 @@ Status openFileCommand(CommandContext& ctx, FileRole role);
 Status saveFileCommand(CommandContext& ctx, bool askName);
 // The chooser's path decides the format (see formatForPath).
 Status exportFileCommand(CommandContext& ctx);
+// File > Import: another program's file (see importable) through the chooser, its objects
+// appended to the design, all or none. Damaged when part of the file was skipped.
+Status importFileCommand(CommandContext& ctx);
+// The same without the chooser; what the batch tool opens an STL with.
+Status importIntoDocument(Document& doc, const std::filesystem::path& path);
+// The Import chooser's filter.
+inline constexpr char kImportFilter[] = "DXF (*.dxf)|*.dxf|IGES (*.igs)|*.igs|STL (*.stl)|*.stl|";
 // Writes the shown objects as `format` through `store`; `inputs` are files the output must
 // not replace.
 Status exportObjects(const ObjectList& objects, const std::filesystem::path& path,

@@ -334,6 +334,8 @@ constexpr UiString kStringRun[] = {
     {msg::kNotAvailable, "This command is not available yet"},
     {msg::kUnknownName, "Unknown name"},
     {msg::kTooLarge, "The work is too large to do"},
+    {msg::kImportPartSkipped, "Parts of the file could not be read and were skipped"},
+    {msg::kImportNothingReadable, "Cannot open file! Nothing in it could be read"},
     {msg::kNotRegularFile, "This is not a regular file"},
     {msg::kOutputIsInput, "The output would replace one of the input files"},
     {msg::kReadOnlyFile, "The file is read-only"},

@@ -127,6 +127,10 @@ inline constexpr int kLayersCaption = 31800;
 inline constexpr int kChangePickedToLayer = 31801;
 inline constexpr int kLoadLayerFile = 31802;
 inline constexpr int kSaveLayerFile = 31803;
+
+// Import of other programs' files.
+inline constexpr int kImportPartSkipped = 11060;
+inline constexpr int kImportNothingReadable = 11061;
 }  // namespace msg
 
 // One entry of the string run: a command or text number and its built-in text.

@@ -28,6 +28,7 @@
 #include "output/heightmap.h"
 #include "output/nc.h"
 #include "output/slc.h"
+#include "output/mesh_import.h"
 #include "output/slicer.h"
 #include "view/view_camera.h"
 
@@ -54,6 +55,14 @@ std::shared_ptr<GemLibrary> gemLibrary(const BatchEnvironment& env) {
 // Opens a design for a batch command; a damaged file is reported and refused, so that no
 // output is ever made silently from half a design.
 bool openForBatch(Document& doc, const fs::path& path, std::ostream& err) {
+    if (importable(path)) {
+        // Another program's file goes into the empty design as an import would add it.
+        // The status names the file. What could be read of a damaged file is kept, as the
+        // desktop's import keeps it; the message says what was skipped.
+        Status s = importIntoDocument(doc, path);
+        if (!s.ok()) err << s.message() << "\n";
+        return s.ok() || s.code() == StatusCode::Damaged;
+    }
     Status s = openDesignFile(doc, path);
     if (s.ok()) return true;
     report(err, s, path);
@@ -174,7 +183,7 @@ int cmdInfo(const Invocation& inv, const std::string& file, bool json) {
 }
 
 int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outPath, bool ascii,
-              int threads) {
+              const std::string& dxf, int threads) {
     const FormatRow* row = formatForPath(outPath);
     if (!row) {
         inv.err << outPath.string() << ": unknown output format \"" << outPath.extension().string()
@@ -185,6 +194,8 @@ int cmdExport(const Invocation& inv, const std::string& in, const fs::path& outP
     if (!openForBatch(doc, in, inv.err)) return 1;
     OutputFormat format = row->format;
     if (format == OutputFormat::StlBinary && ascii) format = OutputFormat::StlAscii;
+    if (format == OutputFormat::DxfFaces && dxf == "polyline") format = OutputFormat::DxfPolyface;
+    if (format == OutputFormat::DxfFaces && dxf == "curves") format = OutputFormat::DxfCurves;
     DirectFileStore store;
     MeshExportOptions options;
     options.threads = threads;
@@ -647,23 +658,30 @@ const std::vector<BatchCommand>& batchCommands() {
              };
          }},
         {"export",
-         "export IN OUT [--ascii] [--threads N]\n"
+         "export IN OUT [--ascii] [--dxf faces|polyline|curves] [--threads N]\n"
          "                             write IN as OUT by its extension: .stl (binary unless\n"
-         "                             --ascii), .ovd (design), .ovv (viewer file)",
+         "                             --ascii), .dxf (3DFACE unless --dxf), .igs, .ovd (design),\n"
+         "                             .ovv (viewer file)",
          [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
              auto files = std::make_shared<Files>();
              auto ascii = std::make_shared<bool>(false);
              app.add_option("FILES", files->names, "the design and the file to write");
              app.add_flag("--ascii", *ascii, "ASCII STL");
              app.add_flag("--binary")->description("binary STL (the default)");
+             auto dxf = std::make_shared<std::string>("faces");
+             app.add_option("--dxf", *dxf, "DXF entities: faces (the default), polyline, curves")
+                 ->check([](const std::string& k) -> std::string {
+                     if (k == "faces" || k == "polyline" || k == "curves") return {};
+                     return "--dxf is faces, polyline or curves, not \"" + k + "\"";
+                 });
              auto threads = std::make_shared<int>(0);
              threadsOption(app, *threads);
-             return [&inv, files, ascii, threads]() {
+             return [&inv, files, ascii, dxf, threads]() {
                  if (files->names.size() != 2) {
                      inv.err << "usage: orivanta-batch export IN OUT [--ascii|--binary]\n";
                      return 2;
                  }
-                 return cmdExport(inv, files->names[0], files->names[1], *ascii, *threads);
+                 return cmdExport(inv, files->names[0], files->names[1], *ascii, *dxf, *threads);
              };
          }},
         {"estimate",

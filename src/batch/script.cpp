@@ -367,7 +367,7 @@ struct Runner {
             return command(verb == "undo" ? 57643 : 57644, {});
         }
         static const std::map<std::string, int> fileVerbs = {
-            {"open", 57601}, {"insert", 1000}, {"save", 57604}, {"export", 1004}};
+            {"open", 57601}, {"insert", 1000}, {"save", 57604}, {"export", 1004}, {"import", 1003}};
         if (auto it = fileVerbs.find(verb); it != fileVerbs.end()) {
             if (Status e = args(1, verb == "export" ? 2 : 1); !e.ok()) return e;
             fs::path path = resolve(w[1].text);

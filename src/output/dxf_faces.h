@@ -5,9 +5,13 @@
 
 namespace orv {
 
-// A DXF file of 3DFACE entities, one per triangle, all on layer 1: the ENTITIES section only,
-// one group code or value per line, coordinates as "%8.3f", the fourth corner repeating the
-// third. The caller opens and closes the stream.
+// Writes `v` as C's "%8.3f" would, at `p`, and returns the end (no terminating zero). Exports
+// print millions of these; printf is most of their time.
+char* appendFixed3(char* p, double v);
+
+// A DXF file of 3DFACE entities, one per triangle, on layer 1 unless set: the ENTITIES section
+// only, one group code or value per line, coordinates as "%8.3f", the fourth corner repeating
+// the third. The caller opens and closes the stream.
 class DxfFaceWriter final : public MeshWriter {
   public:
     explicit DxfFaceWriter(std::ostream& out) : out_(out) {}
@@ -15,9 +19,12 @@ class DxfFaceWriter final : public MeshWriter {
     void triangle(const Point3& a, const Point3& b, const Point3& c) override;
     void end() override;
     bool ok() const { return out_.good(); }
+    // The layer name (a decimal number) of the triangles that follow.
+    void setLayer(int layer) { layer_ = layer; }
 
   private:
     std::ostream& out_;
+    int layer_ = 1;
 };
 
 }  // namespace orv

@@ -4,6 +4,8 @@
 
 #include "base/ui_strings.h"
 #include "model/record_io.h"
+#include "output/dxf.h"
+#include "output/iges.h"
 #include "output/stl.h"
 
 namespace orv {
@@ -37,6 +39,12 @@ Status writeDesign(const ObjectList& objects, std::ostream& out, const MeshExpor
 }
 
 constexpr FormatRow kRows[] = {
+    {OutputFormat::DxfFaces, "dxf", ".dxf", "DXF (*.dxf) 3DFace", false, writeDxfFaces, nullptr},
+    {OutputFormat::DxfPolyface, "dxf-polyline", ".dxf", "DXF (*.dxf) PolyLine", false,
+     writeDxfPolyface, nullptr},
+    {OutputFormat::DxfCurves, "dxf-curves", ".dxf", "DXF (*.dxf) Curves", false, writeDxfCurves,
+     nullptr},
+    {OutputFormat::Iges, "igs", ".igs", "IGES (*.igs)", false, writeIges, nullptr},
     {OutputFormat::StlBinary, "stl", ".stl", "STL (*.stl) Binary", false, writeBinary, nullptr},
     {OutputFormat::StlAscii, "stl-ascii", ".stl", "STL (*.stl) ASCII", false, writeAscii, nullptr},
     {OutputFormat::Viewer, "ovv", ".ovv", "Orivanta Viewer File (*.ovv)", false, writeViewer,

@@ -15,7 +15,16 @@ namespace orv {
 
 class ObjectList;
 
-enum class OutputFormat { StlBinary, StlAscii, Viewer, Design };
+enum class OutputFormat {
+    StlBinary,
+    StlAscii,
+    Viewer,
+    Design,
+    DxfFaces,
+    DxfPolyface,
+    DxfCurves,
+    Iges
+};
 
 struct FormatRow {
     OutputFormat format;
@@ -35,14 +44,15 @@ std::span<const FormatRow> outputFormats();
 const FormatRow& formatRow(OutputFormat format);
 // By the id a command line gives; nullptr when unknown.
 const FormatRow* formatById(std::string_view id);
-// The first row whose extension the path has (case ignored): ".stl" is binary STL.
+// The first row whose extension the path has (case ignored): ".stl" is binary STL, ".dxf"
+// the 3DFACE kind.
 const FormatRow* formatForPath(const std::filesystem::path& path);
 // The row of the Export chooser's entry `index` (counting entries of exportFilter()); nullptr
 // when out of range.
 const FormatRow* formatForFilterIndex(int index);
 // The Export chooser's filter: "Text|*.ext|" for every row offered there, in table order.
 std::string exportFilter();
-// "stl, stl-ascii, ovv, ovd" and ".stl, .ovv, .ovd" for messages.
+// "dxf, dxf-polyline, ..., ovd" and ".dxf, .igs, .stl, .ovv, .ovd" for messages.
 std::string formatIds();
 std::string formatExtensions();
 

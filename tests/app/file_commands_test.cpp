@@ -17,6 +17,8 @@ namespace {
 TEST(OutputFormats, TheTableServesTheChooserAndTheCommandLine) {
     EXPECT_EQ(
         exportFilter(),
+        "DXF (*.dxf) 3DFace|*.dxf|DXF (*.dxf) PolyLine|*.dxf|DXF (*.dxf) Curves|*.dxf|"
+        "IGES (*.igs)|*.igs|"
         "STL (*.stl) Binary|*.stl|STL (*.stl) ASCII|*.stl|Orivanta Viewer File (*.ovv)|*.ovv|");
     struct Case {
         const char* path;
@@ -25,6 +27,8 @@ TEST(OutputFormats, TheTableServesTheChooserAndTheCommandLine) {
         {"a.stl", OutputFormat::StlBinary},
         {"A.STL", OutputFormat::StlBinary},
         {"a.ovv", OutputFormat::Viewer},
+        {"a.DXF", OutputFormat::DxfFaces},
+        {"a.igs", OutputFormat::Iges},
         {"dir.stl/a.ovd", OutputFormat::Design},
         {"a.xyz", std::nullopt},
         {"stl", std::nullopt},
@@ -109,10 +113,14 @@ TEST(OutputFormats, ExportWritesWhatTheChooserEntrySays) {
         const char* written;
         const char* begins;
     } cases[] = {
-        {"a.stl", 1, "a.stl", "solid Orivanta"},
-        {"b.stl", 0, "b.stl", "Orivanta"},
-        {"c", 1, "c.stl", "solid Orivanta"},
+        {"a.stl", 5, "a.stl", "solid Orivanta"},
+        {"b.stl", 4, "b.stl", "Orivanta"},
+        {"c", 5, "c.stl", "solid Orivanta"},
         {"d.stl", -1, "d.stl", "Orivanta"},
+        {"f", 3, "f.igs", "Orivanta IGES conversion"},
+        {"g", 2, "g.dxf", "0\nSECTION\n2\nENTITIES\n0\n"},
+        {"h.dxf", 1, "h.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOLYLINE\n"},
+        {"i.dxf", -1, "i.dxf", "0\nSECTION\n2\nENTITIES\n0\n3DFACE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,10 @@ Status saveCommand(CommandContext& ctx, bool askName) {
     return fileOutcome(ctx, saveFileCommand(ctx, askName));
 }
 
+Status importCommand(CommandContext& ctx) {
+    return fileOutcome(ctx, importFileCommand(ctx));
+}
+
 Status exportCommand(CommandContext& ctx) {
     return fileOutcome(ctx, exportFileCommand(ctx));
 }
@@ -36,7 +40,7 @@ void addFileCommands(CommandRegistry& r) {
         row(C::SaveAs, "file.save-as", [](CommandContext& c) { return saveCommand(c, true); }),
         row(C::SaveViews, "file.save-views"),
         row(C::Database, "file.database"),
-        row(C::Import, "file.import"),
+        row(C::Import, "file.import", importCommand),
         row(C::Export, "file.export", exportCommand),
         row(C::ImportSurfaceCimagraphi, "file.import-surface-cimagraphi"),
         row(C::ImportGeometryCimagraphi, "file.import-geometry-cimagraphi"),
