@@ -26,9 +26,9 @@
 #include "output/estimate.h"
 #include "output/formats.h"
 #include "output/heightmap.h"
+#include "output/mesh_import.h"
 #include "output/nc.h"
 #include "output/slc.h"
-#include "output/mesh_import.h"
 #include "output/slicer.h"
 #include "view/view_camera.h"
 

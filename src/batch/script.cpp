@@ -253,9 +253,8 @@ struct Runner {
         DeformKind deform;
         if ((cid == CommandId::Subtract || cid == CommandId::MeasureDistance ||
              cid == CommandId::Loft || cid == CommandId::Pipe || cid == CommandId::Rail ||
-             isCurveOperationCommand(cid) || isCurveEditCommand(cid) ||
-             deformKindOf(cid, deform) || cid == CommandId::CutPaste ||
-             cid == CommandId::UvMap) &&
+             isCurveOperationCommand(cid) || isCurveEditCommand(cid) || deformKindOf(cid, deform) ||
+             cid == CommandId::CutPaste || cid == CommandId::UvMap) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);

@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,9 +25,9 @@
 #include <utility>
 
 #include "app/command_table.h"
-#include "app/render_commands.h"
 #include "app/commands/helpers.h"
 #include "app/config.h"
+#include "app/render_commands.h"
 #include "base/file_io.h"
 #include "base/language.h"
 #include "base/ui_strings.h"

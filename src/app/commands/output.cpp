@@ -4,8 +4,8 @@
 
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
-#include "model/objects.h"
 #include "app/render_commands.h"
+#include "model/objects.h"
 #include "output/estimate.h"
 #include "output/heightmap.h"
 #include "output/nc.h"
