@@ -52,19 +52,19 @@ void locate(double x, int spans, bool closed, int& patch, double& local) {
 const std::vector<DialogField<UvMapArgs>>& UvMapArgs::fields() {
     static const auto list = [] {
         std::vector<DialogField<UvMapArgs>> f;
-        auto direction = [](std::string label, bool horizontal) {
+        auto direction = [](std::string label, bool across) {
             return DialogField<UvMapArgs>{
                 std::move(label),
                 {},
-                [horizontal](UvMapArgs& a, std::string_view t) -> std::string {
+                [across](UvMapArgs& a, std::string_view t) -> std::string {
                     auto v = parseCheck(t);
                     if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
-                    a.horizontal = *v ? horizontal : !horizontal;
+                    a.horizontal = *v ? across : !across;
                     a.directionChosen = true;
                     return {};
                 },
-                [horizontal](const UvMapArgs& a) {
-                    return std::string(a.horizontal == horizontal ? "1" : "0");
+                [across](const UvMapArgs& a) {
+                    return std::string(a.horizontal == across ? "1" : "0");
                 }};
         };
         f.push_back(direction("Horizontal", true));
