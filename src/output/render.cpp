@@ -213,9 +213,9 @@ struct Shader {
         const float c = 2.0f * nl * n.z - 1.0f;
         // A threshold of (about) 1 means no highlight at all, even on a face turned straight
         // to the light; below it a face turned straight to the light is fully lit.
-        float spec = 0.0f;
+        float highlight = 0.0f;
         if (c >= 0.0f && 1.0f - m.highlight >= 0.001f)
-            spec =
+            highlight =
                 c >= 1.0f ? 1.0f : std::clamp((c - m.highlight) / (1.0f - m.highlight), 0.0f, 1.0f);
 
         Rgb cd = m.diffuse, ca = m.ambient;
@@ -234,7 +234,7 @@ struct Shader {
         Rgb col;
         for (int k = 0; k < 3; ++k) {
             col[k] = std::max(cd[k], ca[k]);
-            col[k] = col[k] + spec * m.specular[k] - col[k] * spec * m.specular[k];
+            col[k] = col[k] + highlight * m.specular[k] - col[k] * highlight * m.specular[k];
         }
         if (reflect || shiny) {
             Point3 e = normalize(eyePoint - eye);
