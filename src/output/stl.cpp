@@ -103,13 +103,6 @@ void StlAsciiWriter::begin() {
     buffer_.put(kSolid, sizeof kSolid - 1);
 }
 
-void StlAsciiWriter::writeFacet(const Facet& f) {
-    static_assert(StlAsciiFormatter::kMaxFacetBytes <= StreamBuffer::kReserveLimit);
-    char* const start = buffer_.reserve(StlAsciiFormatter::kMaxFacetBytes);
-    buffer_.commit(static_cast<size_t>(formatter_.format(f, start) - start));
-    ++count_;
-}
-
 char* StlAsciiFormatter::format(const Facet& f, char* p) {
     p = append(p, "    facet normal ");
     p = appendTriple(p, f.normal);
@@ -145,12 +138,6 @@ char* StlBinaryFormatter::format(const Facet& f, char* p) {
     for (const Point3& v : f.vertices) p = putPoint(p, v);
     p[0] = p[1] = 0;
     return p + 2;
-}
-
-void StlBinaryWriter::writeFacet(const Facet& f) {
-    StlBinaryFormatter().format(f, buffer_.reserve(StlBinaryFormatter::kRecordSize));
-    buffer_.commit(StlBinaryFormatter::kRecordSize);
-    ++count_;
 }
 
 void StlBinaryWriter::end() {

@@ -61,68 +61,66 @@ class StlAsciiFormatter final : public FacetFormatter {
     std::vector<CachedNumber> cache_;
 };
 
-// ASCII STL: "solid Orivanta", one facet block per facet, "endsolid"; every line ends in
-// CR LF. Output is buffered; the stream sees large writes only.
-class StlAsciiWriter final : public FacetWriter {
+// What both STL writers share: a buffer before the stream, the facet count, and bytes that
+// come from one kind of formatter, whether it ran on the writer's thread or a meshing thread.
+template <class Formatter>
+class FormattedFacetWriter : public FacetWriter {
   public:
-    explicit StlAsciiWriter(std::ostream& out) : buffer_(out) {}
-    void begin() override;
-    void end() override;
     std::unique_ptr<FacetFormatter> makeFormatter() const override {
-        return std::make_unique<StlAsciiFormatter>();
+        return std::make_unique<Formatter>();
     }
     void formattedFacets(const char* bytes, size_t n, uint64_t facets) override {
         buffer_.put(bytes, n);
         count_ += facets;
     }
-
     uint64_t facetCount() const { return count_; }
-    // False once the stream has failed.
+    // False once the stream has failed or the writer could not finish the file.
     bool ok() const { return ok_ && buffer_.good(); }
 
-  private:
-    void writeFacet(const Facet& facet) override;
+  protected:
+    explicit FormattedFacetWriter(std::ostream& out) : buffer_(out) {}
+    void writeFacet(const Facet& facet) override {
+        static_assert(Formatter::kMaxFacetBytes <= StreamBuffer::kReserveLimit);
+        char* const start = buffer_.reserve(Formatter::kMaxFacetBytes);
+        buffer_.commit(static_cast<size_t>(formatter_.format(facet, start) - start));
+        ++count_;
+    }
 
     StreamBuffer buffer_;
-    StlAsciiFormatter formatter_;
+    Formatter formatter_;
     uint64_t count_ = 0;
     bool ok_ = true;
+};
+
+// ASCII STL: "solid Orivanta", one facet block per facet, "endsolid"; every line ends in
+// CR LF. Output is buffered; the stream sees large writes only.
+class StlAsciiWriter final : public FormattedFacetWriter<StlAsciiFormatter> {
+  public:
+    explicit StlAsciiWriter(std::ostream& out) : FormattedFacetWriter(out) {}
+    void begin() override;
+    void end() override;
 };
 
 // The 50-byte little-endian record of binary STL: normal, three vertices, a zero attribute.
 class StlBinaryFormatter final : public FacetFormatter {
   public:
-    size_t maxFacetBytes() const override { return kRecordSize; }
+    size_t maxFacetBytes() const override { return kMaxFacetBytes; }
     char* format(const Facet& facet, char* p) override;
-    static constexpr size_t kRecordSize = 50;
+    static constexpr size_t kMaxFacetBytes = 50;
 };
 
 // Binary STL: an 80-byte header ("Orivanta", a zero byte, 71 spaces), the uint32 facet count
 // and a 50-byte little-endian record per facet. end() goes back to fill in the count, so the
 // stream must be seekable (a file or a string stream); on one that is not, ok() turns false.
 // More facets than a uint32 can count also make ok() false.
-class StlBinaryWriter final : public FacetWriter {
+class StlBinaryWriter final : public FormattedFacetWriter<StlBinaryFormatter> {
   public:
-    explicit StlBinaryWriter(std::ostream& out) : buffer_(out) {}
+    explicit StlBinaryWriter(std::ostream& out) : FormattedFacetWriter(out) {}
     void begin() override;
     void end() override;
-    std::unique_ptr<FacetFormatter> makeFormatter() const override {
-        return std::make_unique<StlBinaryFormatter>();
-    }
-    void formattedFacets(const char* bytes, size_t n, uint64_t facets) override {
-        buffer_.put(bytes, n);
-        count_ += facets;
-    }
-
-    uint64_t facetCount() const { return count_; }
-    bool ok() const { return ok_ && buffer_.good(); }
 
   private:
-    void writeFacet(const Facet& facet) override;
-    StreamBuffer buffer_;
     std::streampos start_ = -1;
-    uint64_t count_ = 0;
-    bool ok_ = true;
 };
 
 // The shown objects of `objects` (see MeshExporter) as an STL file image on `out`. Returns the
