@@ -425,7 +425,20 @@ void addAfterBuildItems(MenuNode& bar, const std::function<std::string(int)>& te
     }
     if (!externalPrograms.empty() && !top.empty() && top[0].kind == K::Popup) {
         MenuNode popup{K::Popup, text(99902), 0, {}};
-        for (int n : externalPrograms) popup.children.push_back(item(n));
+        // The CAM package's items sit in a popup of their own, its imports above its exports.
+        MenuNode cam{K::Popup, text(99903), 0, {}};
+        for (int n : externalPrograms) {
+            if (n < 1005 || n > 1008) {
+                popup.children.push_back(item(n));
+                continue;
+            }
+            const bool exporting = n == 1007 || n == 1008;
+            if (exporting && !cam.children.empty() && cam.children.back().command != 1007 &&
+                cam.children.back().command != 1008)
+                cam.children.push_back({K::Separator, {}, 0, {}});
+            cam.children.push_back(item(n));
+        }
+        if (!cam.children.empty()) popup.children.insert(popup.children.begin(), std::move(cam));
         auto& file = top[0].children;
         file.insert(file.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(11, file.size())),
                     popup);

@@ -43,7 +43,9 @@ MenuNode buildMenu(const std::vector<MenuEntry>& script,
 // Adds the items the menu script leaves to the program: "Restore removed curves" (7200) to
 // the curve menu, "Ring Size" (9301) and the "STL Output" popup (99901: 9131, 9132) to the
 // misc menu. Texts come from `text(number)`. The external programs' popup (99902) is only
-// added when `externalPrograms` lists some (their command numbers, 1005-1011).
+// added when `externalPrograms` lists some (their command numbers, 1005-1011, in menu order;
+// see handOffMenuCommands); 1005-1008 go into its "Cimagraphi" popup (99903), a separator
+// between its imports and its exports.
 void addAfterBuildItems(MenuNode& bar, const std::function<std::string(int)>& text,
                         const std::vector<int>& externalPrograms = {});
 

@@ -4,6 +4,7 @@
 
 #include "app/command_registry.h"
 #include "app/command_table.h"
+#include "app/config.h"
 #include "app/platform.h"
 #include "app/slice_viewer.h"
 #include "base/progress.h"
@@ -33,6 +34,7 @@
 namespace orv {
 
 class Interaction;
+struct HandOffSetup;
 
 // Dialog values that commands remember until the program ends (they are never saved).
 struct DialogMemory {
@@ -107,6 +109,11 @@ struct CommandContext {
     std::filesystem::path materialDirectory{};
     // Opens a finished picture with the system's default program; empty headless.
     std::function<void(const std::filesystem::path&)> showFile{};
+    // The outside programs the design can be handed to, where their files go and how they
+    // are started (app/handoff.h); null: the hand-off commands refuse.
+    const HandOffSetup* handOff = nullptr;
+    // The words of the configuration file, for the dialogs they change (Meiko mode).
+    const ConfigWords* configWords = nullptr;
 };
 
 // Runs one command as chosen from a menu, toolbar, hotkey or script. Document commands open

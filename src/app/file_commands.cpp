@@ -65,11 +65,18 @@ Status importIntoDocument(Document& doc, const fs::path& path) {
 }
 
 Status importFileCommand(CommandContext& ctx) {
-    auto chosen = ctx.files.chooseFile(FileRole::Insert, kImportFilter);
+    auto chosen = ctx.files.chooseFile(FileRole::Import, importFilter());
     if (!chosen) return Status::cancelled();
     fs::path path = chosen->path;
-    if (path.extension().empty())
-        path += chosen->filterIndex == 0 ? ".dxf" : chosen->filterIndex == 1 ? ".igs" : ".stl";
+    const auto formats = importFormats();
+    // A bare name takes the extension of the entry it was chosen under, else the first.
+    if (path.extension().empty() && !formats.empty()) {
+        const size_t entry =
+            chosen->filterIndex >= 0 && static_cast<size_t>(chosen->filterIndex) < formats.size()
+                ? static_cast<size_t>(chosen->filterIndex)
+                : 0;
+        path += std::string(formats[entry].extensions.front());
+    }
     return importIntoDocument(ctx.doc, path);
 }
 
@@ -89,14 +96,15 @@ Status exportFileCommand(CommandContext& ctx) {
 
 SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const fs::path& slcPath,
                          std::optional<SliceMeshFormat> stl, FileStore& store,
-                         std::vector<fs::path> inputs, Progress* progress) {
+                         std::vector<fs::path> inputs, Progress* progress, const fs::path& stlPath,
+                         const MeikoSettings* meiko) {
     SliceOutcome o;
     o.slcPath = slcPath;
     WriteOptions options;
     options.inputs = std::move(inputs);
     std::vector<PendingOutput> outputs;
-    // The slices go straight to their file; only when an STL is made from them are they also
-    // kept in memory, for the conversion to read.
+    // The slices go straight to their file; only when an STL or a hatching program is made
+    // from them are they also kept in memory, for the conversion to read.
     std::string slc;
     auto slice = [&](std::ostream& out) -> Status {
         try {
@@ -107,7 +115,7 @@ SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const f
         }
         return o.report.status;
     };
-    if (!stl) {
+    if (!stl && !meiko) {
         outputs.push_back({slcPath, slice, options});
     } else {
         std::stringstream text(std::ios::in | std::ios::out | std::ios::binary);
@@ -123,8 +131,25 @@ SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job, const f
                                return Status{};
                            },
                            options});
-        o.stlPath = withoutShortExtension(slcPath);
-        o.stlPath += ".stl";
+        if (meiko) {
+            o.ncPath = withoutShortExtension(slcPath);
+            o.ncPath += ".nc";
+            outputs.push_back({o.ncPath,
+                               [&slc, meiko](std::ostream& out) -> Status {
+                                   const auto* bytes = reinterpret_cast<const uint8_t*>(slc.data());
+                                   auto read = readSlc({bytes, slc.size()});
+                                   if (!read.ok()) return Status(StatusCode::InvalidFormat);
+                                   return writeMeikoProgram(*read, *meiko, out);
+                               },
+                               options});
+        }
+    }
+    if (stl) {
+        o.stlPath = stlPath;
+        if (o.stlPath.empty()) {
+            o.stlPath = withoutShortExtension(slcPath);
+            o.stlPath += ".stl";
+        }
         outputs.push_back({o.stlPath,
                            [&](std::ostream& out) -> Status {
                                const auto* bytes = reinterpret_cast<const uint8_t*>(slc.data());
@@ -161,7 +186,10 @@ Status cutIntoSlicesCommand(CommandContext& ctx, const SliceSettings& s) {
         if (!chosen) return Status::cancelled();
         name = *chosen;
     }
-    const fs::path path = withDefaultExtension(name, "slc");
+    return sliceIntoFile(ctx, s, withDefaultExtension(name, "slc"));
+}
+
+Status sliceIntoFile(CommandContext& ctx, const SliceSettings& s, const fs::path& path) {
     ctx.memory.sliceViewer.path = path;
 
     SliceJob job = SliceJob::from(s);
@@ -172,7 +200,12 @@ Status cutIntoSlicesCommand(CommandContext& ctx, const SliceSettings& s) {
                                                : SliceMeshFormat::StlAscii;
     std::vector<fs::path> inputs;
     if (!ctx.doc.path.empty()) inputs.push_back(ctx.doc.path);
-    return writeSlices(ctx.doc.objects(), job, path, stl, ctx.store, inputs, ctx.progress).status;
+    std::optional<MeikoSettings> meiko;
+    if (ctx.configWords && ctx.configWords->meiko && s.meikoNc)
+        meiko = MeikoSettings{s.hatchInterval, s.hatchEvery, s.thicknessMm()};
+    return writeSlices(ctx.doc.objects(), job, path, stl, ctx.store, inputs, ctx.progress, {},
+                       meiko ? &*meiko : nullptr)
+        .status;
 }
 
 Status showSlicesCommand(CommandContext& ctx) {

@@ -9,6 +9,7 @@
 #include "base/status.h"
 #include "output/estimate.h"
 #include "output/formats.h"
+#include "output/nc.h"
 #include "output/slc.h"
 #include "output/slicer.h"
 
@@ -27,8 +28,6 @@ Status exportFileCommand(CommandContext& ctx);
 Status importFileCommand(CommandContext& ctx);
 // The same without the chooser; what the batch tool opens an STL with.
 Status importIntoDocument(Document& doc, const std::filesystem::path& path);
-// The Import chooser's filter.
-inline constexpr char kImportFilter[] = "DXF (*.dxf)|*.dxf|IGES (*.igs)|*.igs|STL (*.stl)|*.stl|";
 // Writes the shown objects as `format` through `store`; `inputs` are files the output must
 // not replace.
 Status exportObjects(const ObjectList& objects, const std::filesystem::path& path,
@@ -40,14 +39,21 @@ struct SliceOutcome {
     Status status;
     SliceReport report;
     std::filesystem::path slcPath, stlPath;  // stlPath empty without an STL
+    std::filesystem::path ncPath;            // empty without a hatching program
 };
-// Slices into `slcPath` and, with `stl`, converts the slices into the STL beside it: both
-// files or neither. `progress` may be null.
+// Slices into `slcPath` and, with `stl`, converts the slices into the STL beside it (or at
+// `stlPath` when given); with `meiko`, also writes the hatching program beside it with the
+// extension "nc". All the files or none. `progress` may be null.
 SliceOutcome writeSlices(const ObjectList& objects, const SliceJob& job,
                          const std::filesystem::path& slcPath, std::optional<SliceMeshFormat> stl,
                          FileStore& store, std::vector<std::filesystem::path> inputs,
-                         Progress* progress);
+                         Progress* progress, const std::filesystem::path& stlPath = {},
+                         const MeikoSettings* meiko = nullptr);
 Status cutIntoSlicesCommand(CommandContext& ctx, const SliceSettings& settings);
+// Cut into Slices after its dialog, into `path` (the default extension already added). In
+// Meiko mode (the configuration word) the hatching program is made when the dialog asks.
+Status sliceIntoFile(CommandContext& ctx, const SliceSettings& settings,
+                     const std::filesystem::path& path);
 Status showSlicesCommand(CommandContext& ctx);
 
 }  // namespace orv

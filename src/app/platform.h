@@ -79,7 +79,9 @@ class MessageSink {
     virtual void message(std::string_view text) = 0;
 };
 
-enum class FileRole { Open, Insert, SaveAs, Export };
+// Import is another program's file brought into the design; Program is an outside program
+// the design is handed to. Each role remembers its own folder on the desktop.
+enum class FileRole { Open, Insert, SaveAs, Export, Import, Program };
 
 struct ChosenFile {
     std::filesystem::path path;
@@ -98,6 +100,38 @@ class FileChooser {
         if (!path) return std::nullopt;
         return ChosenFile{*path, -1};
     }
+    // An outside program's executable, asked for under `title` ("Please select the ...").
+    virtual std::optional<std::filesystem::path> chooseProgram(std::string_view title,
+                                                               std::string_view filter) {
+        (void)title;
+        return choose(FileRole::Program, filter);
+    }
+};
+
+// An outside program with its arguments, started without a shell in between, so that paths
+// with blanks or quotes reach it as they are.
+struct LaunchCommand {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    friend bool operator==(const LaunchCommand&, const LaunchCommand&) = default;
+};
+
+// Starts outside programs and does not wait for them: what they do is not observed.
+class ProgramLauncher {
+  public:
+    virtual ~ProgramLauncher() = default;
+    virtual Status start(const LaunchCommand& command) = 0;
+};
+
+// Headless runs write the hand-off files and start nothing; the commands it was given are kept
+// so that a caller can say (or a test check) what would have been started.
+class NoProgramLauncher final : public ProgramLauncher {
+  public:
+    Status start(const LaunchCommand& command) override {
+        skipped.push_back(command);
+        return {};
+    }
+    std::vector<LaunchCommand> skipped;
 };
 
 // One file a command writes, by a writer that streams its contents.

@@ -399,6 +399,15 @@ constexpr UiString kStringRun[] = {
     {msg::kNoFont, "No font can be found or read for the family \"%s\""},
     {msg::kFontSubstituted, "There is no font family \"%s\"; the text is set in \"%s\""},
     {msg::kTextNotUtf8, "The text is not valid UTF-8"},
+    // Handing the design to outside programs.
+    {msg::kHandOffNotConfigured,
+     "%s is not named in the configuration file Orivanta.cfg; nothing was started"},
+    {msg::kHandOffProgramMissing, "%s was not found at %s; nothing was started"},
+    {msg::kHandOffNotAProgram, "%s cannot be run: %s is not an executable file"},
+    {msg::kHandOffNotStarted, "%s could not be started: %s"},
+    {msg::kHandOffUnavailable, "Outside programs cannot be used from here"},
+    {msg::kHandOffBatchProgramMissing,
+     "%s was not found: %s names %s; correct or delete that file. Nothing was started"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

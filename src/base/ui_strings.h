@@ -131,6 +131,14 @@ inline constexpr int kSaveLayerFile = 31803;
 // Import of other programs' files.
 inline constexpr int kImportPartSkipped = 11060;
 inline constexpr int kImportNothingReadable = 11061;
+
+// Handing the design to outside programs.
+inline constexpr int kHandOffNotConfigured = 11070;
+inline constexpr int kHandOffProgramMissing = 11071;
+inline constexpr int kHandOffNotAProgram = 11072;
+inline constexpr int kHandOffNotStarted = 11073;
+inline constexpr int kHandOffUnavailable = 11074;
+inline constexpr int kHandOffBatchProgramMissing = 11075;
 }  // namespace msg
 
 // One entry of the string run: a command or text number and its built-in text.

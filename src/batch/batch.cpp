@@ -14,6 +14,7 @@
 
 #include "app/dispatch.h"
 #include "app/file_commands.h"
+#include "app/handoff.h"
 #include "app/render_commands.h"
 #include "base/dialog_fields.h"
 #include "base/ui_strings.h"
@@ -518,6 +519,96 @@ int cmdMeiko(const Invocation& inv, const std::string& in, const std::string& ou
     if (!s.ok()) {
         report(inv.err, s, path);
         return 1;
+    }
+    return 0;
+}
+
+// ---- hand-off files ----
+
+// Answers the hand-off commands without anybody there: the slicing dialog takes the values
+// given, the question for the program's executable the --program given.
+struct HandOffAnswers final : DialogSource, MessageSink, FileChooser {
+    std::vector<std::pair<std::string, std::string>> values;
+    std::optional<fs::path> program;
+    std::ostream& err;
+    explicit HandOffAnswers(std::ostream& e) : err(e) {}
+
+    Gathered gather(DialogRequest& r, std::string& error) override {
+        for (const auto& [label, value] : values) {
+            const DialogControl* c = r.find(label);
+            if (!c) continue;
+            if (std::string e = c->set(value); !e.empty()) {
+                error = label + ": " + e;
+                return Gathered::Failed;
+            }
+        }
+        return Gathered::Ok;
+    }
+    void message(std::string_view text) override { err << text << "\n"; }
+    std::optional<fs::path> choose(FileRole, std::string_view) override { return std::nullopt; }
+    std::optional<fs::path> chooseProgram(std::string_view, std::string_view) override {
+        return program;
+    }
+};
+
+struct HandOffJob {
+    std::string program;  // deskproto, objet, perfactory, cimagraphi
+    std::string dir;      // the data and exchange files; the system's temporary one if empty
+    std::string executable;
+    std::optional<double> thickness;  // Perfactory's slice thickness, mm
+};
+
+// Writes what a hand-off writes (the batch file, the data or exchange files) and says what
+// would be started; nothing is started.
+int cmdHandOff(const Invocation& inv, const std::string& in, const HandOffJob& job) {
+    std::vector<CommandId> commands;
+    if (job.program == "deskproto") commands = {CommandId::DeskProto};
+    if (job.program == "objet") commands = {CommandId::ObjetStudio};
+    if (job.program == "perfactory") commands = {CommandId::Perfactory};
+    if (job.program == "cimagraphi")
+        commands = {CommandId::ExportSurfaceCimagraphi, CommandId::ExportGeometryCimagraphi};
+    if (commands.empty()) {
+        inv.err << "orivanta-batch handoff: unknown program \"" << job.program
+                << "\" (deskproto, objet, perfactory, cimagraphi)\n";
+        return 2;
+    }
+    Document doc(gemLibrary(inv.env));
+    if (!openForBatch(doc, in, inv.err)) return 1;
+
+    NoProgramLauncher launcher;
+    HandOffSetup setup;
+    setup.places = HandOffPlaces::system(inv.env.programDirectory);
+    if (!job.dir.empty()) {
+        setup.places.temporaryDirectory = job.dir;
+        setup.places.exchangeDirectory = job.dir;
+    }
+    // Named on the command line is as good as named in the configuration file.
+    setup.words = parseConfigWords(job.program);
+    setup.launcher = &launcher;
+
+    HandOffAnswers answers(inv.err);
+    if (!job.executable.empty()) answers.program = fs::path(job.executable);
+    answers.values.emplace_back("Slice File",
+                                (setup.places.temporaryDirectory / "orivanta").string());
+    if (job.thickness) answers.values.emplace_back("Slice thickness", formatNumber(*job.thickness));
+    DirectFileStore store;
+    DialogMemory memory;
+    TerminalProgress progress(stderr, &inv.err == &std::cerr && ::isatty(STDERR_FILENO));
+    for (CommandId id : commands) {
+        CommandContext ctx{doc, ViewAxes{}, answers, answers, answers, store, memory};
+        ctx.handOff = &setup;
+        ctx.acceptDamaged = false;
+        ctx.progress = &progress;
+        const Status s = dispatchCommand(id, ctx);
+        if (!s.ok()) {
+            inv.err << "orivanta-batch handoff: " << s.message() << "\n";
+            return 1;
+        }
+    }
+    for (const LaunchCommand& c : launcher.skipped) {
+        inv.out << "not started: " << c.program.string();
+        for (const std::string& a : c.arguments) inv.out << " \"" << a << "\"";
+        inv.out << "\n";
     }
     return 0;
 }
@@ -1072,6 +1163,42 @@ const std::vector<BatchCommand>& batchCommands() {
                      return 2;
                  }
                  return cmdRender(inv, files->names[0], files->names[1], *job);
+             };
+         }},
+        {"handoff",
+         "handoff deskproto|objet|perfactory|cimagraphi IN [--dir DIR] [--program EXE]\n"
+         "                             [--thickness MM]\n"
+         "                             write the files of a hand-off to an outside program\n"
+         "                             (its batch file, slices or mesh, exchange files) and\n"
+         "                             print what would be started; nothing is started",
+         [](CLI::App& app, const Invocation& inv) -> std::function<int()> {
+             auto files = std::make_shared<Files>();
+             auto job = std::make_shared<HandOffJob>();
+             app.add_option("FILES", files->names, "the program and the design");
+             app.add_option("--dir", job->dir,
+                            "where the data and exchange files go (default: the temporary "
+                            "directory)");
+             app.add_option("--program", job->executable,
+                            "the program's executable, when it has no batch file yet");
+             app.add_option_function<std::string>(
+                    "--thickness",
+                    [job](const std::string& t) {
+                        auto v = parseNumber(t);
+                        if (!v)
+                            throw CLI::ValidationError("--thickness wants a number, not \"" + t +
+                                                       "\"");
+                        job->thickness = *v;
+                    },
+                    "Perfactory's slice thickness in mm")
+                 ->type_name("MM");
+             return [&inv, files, job]() {
+                 if (files->names.size() != 2) {
+                     inv.err << "usage: orivanta-batch handoff deskproto|objet|perfactory|"
+                                "cimagraphi IN [--dir DIR] [--program EXE] [--thickness MM]\n";
+                     return 2;
+                 }
+                 job->program = files->names[0];
+                 return cmdHandOff(inv, files->names[1], *job);
              };
          }},
         {"script",

@@ -89,6 +89,9 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
     };
     messages_ = std::make_unique<QtMessageSink>(this);
     chooser_ = std::make_unique<QtFileChooser>(this);
+    launcher_ = std::make_unique<QtProgramLauncher>();
+    handOff_.places = HandOffPlaces::system(app_.programDirectory);
+    handOff_.launcher = launcher_.get();
     // A design open in one window is not opened again into a second, independent copy whose
     // saves would overwrite each other: its window comes forward.
     chooser_->shownAlready = [this](const std::filesystem::path& path) {
@@ -200,7 +203,9 @@ void MainWindow::buildMenus() {
     menuBar()->clear();
     recentMenu_ = nullptr;
     MenuNode menu = buildLanguageMenu(app_.languageInUse());
-    addAfterBuildItems(menu, [this](int n) { return std::string(app_.strings.text(n)); });
+    addAfterBuildItems(
+        menu, [this](int n) { return std::string(app_.strings.text(n)); },
+        handOffMenuCommands(app_.config.words));
     for (const MenuNode& top : menu.children) {
         QMenu* m = menuBar()->addMenu(QString::fromStdString(top.text));
         addMenu(m, top);
@@ -469,6 +474,9 @@ Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const Comman
     if (view) ctx.camera = &view->camera();
     if (view && row && row->scope == CommandScope::View) ctx.cameraShared = &app_.camera;
     ctx.materialDirectory = app_.materialDirectory();  // the configured one, or the shipped set
+    handOff_.words = app_.config.words;
+    ctx.handOff = &handOff_;
+    ctx.configWords = &app_.config.words;
     ctx.showFile = [](const std::filesystem::path& file) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())));
     };

@@ -6,6 +6,7 @@
 
 #include "app/command_table.h"
 #include "app/dispatch.h"
+#include "app/handoff.h"
 #include "ops/operation.h"
 
 class QMdiArea;
@@ -40,6 +41,11 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     QAction* action(int command) const { return actions_.value(command, nullptr); }
     QMdiArea* mdiArea() const { return mdi_; }
     Interaction& interaction() { return *interaction_; }
+    // The outside programs of "Export/Print 3D to": the configuration's words, the places of
+    // their files and the launcher. The words are taken from the session at each command.
+    HandOffSetup& handOff() { return handOff_; }
+    // Builds the menus again, after the language or the configuration's words changed.
+    void rebuildMenus() { buildMenus(); }
 
     // What the running operations need from the desktop.
     void showStatus(std::string_view text) override;
@@ -95,6 +101,8 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     std::unique_ptr<QtMessageSink> messages_;
     std::unique_ptr<QtFileChooser> chooser_;
     DirectFileStore store_;
+    std::unique_ptr<ProgramLauncher> launcher_;
+    HandOffSetup handOff_;
     // The View toolbar's buttons repeat their command while held.
     ToolbarRepeat repeat_;
     QElapsedTimer repeatClock_;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -337,22 +338,30 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
     }
     QString name;
     QString f = qtFilter(filter);
+    const QString dir = folder(role);
     switch (role) {
         case FileRole::Open:
-            name = QFileDialog::getOpenFileName(parent_, "Open", {}, f);
+            name = QFileDialog::getOpenFileName(parent_, "Open", dir, f);
             break;
         case FileRole::Insert:
-            name = QFileDialog::getOpenFileName(parent_, "Insert", {}, f);
+            name = QFileDialog::getOpenFileName(parent_, "Insert", dir, f);
             break;
         case FileRole::SaveAs:
-            name = QFileDialog::getSaveFileName(parent_, "Save As", {}, f);
+            name = QFileDialog::getSaveFileName(parent_, "Save As", dir, f);
             break;
         case FileRole::Export:
-            name = QFileDialog::getSaveFileName(parent_, "Export", {}, f);
+            name = QFileDialog::getSaveFileName(parent_, "Export", dir, f);
+            break;
+        case FileRole::Import:
+            name = QFileDialog::getOpenFileName(parent_, "Import", dir, f);
+            break;
+        case FileRole::Program:
+            name = QFileDialog::getOpenFileName(parent_, {}, dir, f);
             break;
     }
-    if (name.isEmpty()) return std::nullopt;
-    std::filesystem::path path(name.toStdString());
+    auto picked = chosen(role, name);
+    if (!picked) return std::nullopt;
+    std::filesystem::path path = *picked;
     if (role == FileRole::Open && shownAlready && shownAlready(path)) return std::nullopt;
     // A design saved under a bare name gets the filter's first extension, as the file
     // dialogs of other desktops add it themselves.
@@ -366,6 +375,31 @@ std::optional<std::filesystem::path> QtFileChooser::choose(FileRole role, std::s
             path += std::string(first.substr(1));
     }
     return path;
+}
+
+std::optional<std::filesystem::path> QtFileChooser::chosen(FileRole role, const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+    std::filesystem::path path(name.toStdString());
+    folders_[static_cast<int>(role)] = QString::fromStdString(path.parent_path().string());
+    return path;
+}
+
+std::optional<std::filesystem::path> QtFileChooser::chooseProgram(std::string_view title,
+                                                                  std::string_view filter) {
+    if (preset) return choose(FileRole::Program, filter);
+    const QString name = QFileDialog::getOpenFileName(
+        parent_, QString::fromUtf8(title.data(), static_cast<int>(title.size())),
+        folder(FileRole::Program), qtFilter(filter));
+    return chosen(FileRole::Program, name);
+}
+
+Status QtProgramLauncher::start(const LaunchCommand& command) {
+    QStringList arguments;
+    for (const std::string& a : command.arguments) arguments << QString::fromStdString(a);
+    const QString program = QString::fromStdString(command.program.string());
+    if (!QProcess::startDetached(program, arguments))
+        return Status(StatusCode::CannotOpen).with(command.program.string());
+    return {};
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 // The desktop's side of the core's platform interfaces.
+#include <QMap>
 #include <QSettings>
 #include <QWidget>
 #include <functional>
@@ -41,6 +42,10 @@ class QtFileChooser final : public FileChooser {
   public:
     explicit QtFileChooser(QWidget* parent) : parent_(parent) {}
     std::optional<std::filesystem::path> choose(FileRole role, std::string_view filter) override;
+    std::optional<std::filesystem::path> chooseProgram(std::string_view title,
+                                                       std::string_view filter) override;
+    // The folder the chooser of `role` opens in: where its last choice was, for this run.
+    QString folder(FileRole role) const { return folders_.value(static_cast<int>(role)); }
     // The next choice is answered with this path instead of a dialog (drops, recent files).
     std::optional<std::filesystem::path> preset;
     // Asked about every file chosen to open; true when the desktop showed it already (the
@@ -48,7 +53,16 @@ class QtFileChooser final : public FileChooser {
     std::function<bool(const std::filesystem::path&)> shownAlready;
 
   private:
+    std::optional<std::filesystem::path> chosen(FileRole role, const QString& name);
+
     QWidget* parent_;
+    QMap<int, QString> folders_;
+};
+
+// Starts a program detached from the desktop; it keeps running when the desktop closes.
+class QtProgramLauncher final : public ProgramLauncher {
+  public:
+    Status start(const LaunchCommand& command) override;
 };
 
 // "Text|*.ext|Text2|*.e2|" -> "Text (*.ext);;Text2 (*.e2)" for Qt's file dialogs.

@@ -242,19 +242,53 @@ std::string lowerExtension(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool importable(const std::filesystem::path& path) {
+namespace {
+
+constexpr std::string_view kDxfExtensions[] = {".dxf"};
+constexpr std::string_view kIgesExtensions[] = {".igs", ".iges"};
+constexpr std::string_view kStlExtensions[] = {".stl"};
+
+constexpr ImportFormat kImportFormats[] = {
+    {"DXF (*.dxf)", kDxfExtensions, readDxf},
+    {"IGES (*.igs *.iges)", kIgesExtensions, readIges},
+    {"STL (*.stl)", kStlExtensions, readStl},
+};
+
+}  // namespace
+
+std::span<const ImportFormat> importFormats() {
+    return kImportFormats;
+}
+
+const ImportFormat* importFormatFor(const std::filesystem::path& path) {
     const std::string e = lowerExtension(path);
-    return e == ".stl" || e == ".dxf" || e == ".igs" || e == ".iges";
+    for (const ImportFormat& f : kImportFormats)
+        for (std::string_view x : f.extensions)
+            if (e == x) return &f;
+    return nullptr;
+}
+
+std::string importFilter() {
+    std::string out;
+    for (const ImportFormat& f : kImportFormats) {
+        std::string patterns;
+        for (std::string_view x : f.extensions)
+            patterns += (patterns.empty() ? "*" : ";*") + std::string(x);
+        out += std::string(f.filterText) + "|" + patterns + "|";
+    }
+    return out;
+}
+
+bool importable(const std::filesystem::path& path) {
+    return importFormatFor(path) != nullptr;
 }
 
 Status importFile(ObjectList& objects, const std::filesystem::path& path, bool* damaged) {
-    if (!importable(path)) return Status(StatusCode::Unknown);
+    const ImportFormat* format = importFormatFor(path);
+    if (!format) return Status(StatusCode::Unknown);
     auto bytes = readFile(path);
     if (!bytes.ok()) return bytes.status();
-    const std::string e = lowerExtension(path);
-    Result<Imported> r = e == ".dxf"   ? readDxf(*bytes)
-                         : e == ".stl" ? readStl(*bytes)
-                                       : readIges(*bytes);
+    Result<Imported> r = format->read(*bytes);
     if (!r.ok()) return r.status();
     if (damaged) *damaged = r->damaged;
     objects.appendAll(std::move(r->objects));

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/status.h"
@@ -39,6 +41,19 @@ std::unique_ptr<FacetObject> importedMesh(std::vector<Point3> points,
 // One facet object. InvalidFormat when the bytes hold no triangle at all (and were not a
 // binary file that says it has none: that is NothingToDo).
 Result<Imported> readStl(std::span<const uint8_t> bytes);
+
+// The files other programs write that can be imported, in the Import chooser's order; the
+// first extension is what a bare name chosen under that entry gets.
+struct ImportFormat {
+    std::string_view filterText;
+    std::span<const std::string_view> extensions;  // lower case with the dot
+    Result<Imported> (*read)(std::span<const uint8_t> bytes);
+};
+std::span<const ImportFormat> importFormats();
+// The row for the path's extension (case ignored), nullptr when none reads it.
+const ImportFormat* importFormatFor(const std::filesystem::path& path);
+// The Import chooser's filter: "Text|*.ext;*.ext2|" per row.
+std::string importFilter();
 
 // Whether importFile knows the path's extension (".stl", ".dxf", ".igs", ".iges",
 // case ignored).

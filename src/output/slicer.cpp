@@ -9,6 +9,7 @@
 
 #include "model/design_file.h"
 #include "model/object_list.h"
+#include "output/nc.h"
 #include "output/slice_order.h"
 
 namespace orv {
@@ -153,9 +154,35 @@ const std::vector<DialogField<SliceSettings>>& SliceSettings::fields() {
         // The slicer ignores these unless "Advanced Settings" is ticked; greying them out says so.
         for (size_t i = firstAdvanced; i < f.size(); ++i)
             f[i].enabled = [](const S& s) { return s.advanced; };
+        // A printer's own program fixes its machine; OBJET Eden also its one thickness, and
+        // Perfactory reads its slices from one place.
+        f[0].enabled = [](const S& s) { return s.preset != S::Preset::Perfactory; };
+        f[1].enabled = [](const S& s) { return s.preset != S::Preset::ObjetEden; };
+        f[2].enabled = f[1].enabled;
+        f[3].enabled = [](const S& s) { return s.preset == S::Preset::None; };
         return withDefaults(std::move(f));
     }();
     return list;
+}
+
+const std::vector<DialogField<MeikoSliceSettings>>& MeikoSliceSettings::fields() {
+    using S = SliceSettings;
+    static const auto list = [] {
+        std::vector<DialogField<S>> base = SliceSettings::fields();
+        base.push_back(checkField("Generate Meiko NC File", &S::meikoNc));
+        base.push_back(
+            within(numberField("Hatching Interval (mm)", &S::hatchInterval), 0.001, 1000.0, "mm"));
+        base.push_back(
+            within(integerField("Hatching per No. of Layers", &S::hatchEvery), 1.0, 10000.0));
+        return fieldsAs<MeikoSliceSettings>(base);
+    }();
+    return list;
+}
+
+std::string validate(const MeikoSliceSettings& s) {
+    if (std::string e = validate(static_cast<const SliceSettings&>(s)); !e.empty()) return e;
+    if (!s.meikoNc) return {};
+    return validate(MeikoSettings{s.hatchInterval, s.hatchEvery, s.thicknessMm()});
 }
 
 std::string validate(const SliceSettings& s) {

@@ -50,6 +50,14 @@ struct SliceSettings {
     bool autoZOffset = false;
     bool alsoStl = false;
     StlFormat stlFormat = StlFormat::Ascii;
+    // Meiko mode only (the configuration word "meiko"): a hatching program is also written
+    // from the slices, beside them with the extension "nc".
+    bool meikoNc = false;
+    double hatchInterval = 0.05;  // mm
+    int hatchEvery = 4;           // layers
+    // Set by the command that opens the dialog, never by a control: a hand-off to a printer's
+    // own program fixes the machine and what that machine fixes (app/handoff.h).
+    enum class Preset { None, ObjetEden, Perfactory } preset = Preset::None;
 
     // Choosing a machine also sets the thickness to its first preset; choosing the unit keeps
     // the thickness text as it is (it is then read in the new unit) unless it is not
@@ -74,6 +82,14 @@ struct SliceSettings {
 
 // Empty when the values can be sliced with, otherwise what is wrong.
 std::string validate(const SliceSettings& s);
+
+// The dialog in Meiko mode (the configuration word "meiko"): the same controls, then
+// "Generate Meiko NC File", "Hatching Interval (mm)" and "Hatching per No. of Layers".
+struct MeikoSliceSettings : SliceSettings {
+    static const std::vector<DialogField<MeikoSliceSettings>>& fields();
+};
+// The slicing values, and the hatching values when the program is to be made.
+std::string validate(const MeikoSliceSettings& s);
 
 // ---- slicing ----
 

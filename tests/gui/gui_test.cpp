@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/handoff.h"
 #include "gui/app_context.h"
 #include "gui/document_window.h"
 #include "gui/gl_format.h"
@@ -758,6 +760,78 @@ class GuiTest : public QObject {
             QCOMPARE(buttons, 4);
             QVERIFY(app->display.colours == (ok ? DisplayColours{} : before));
         }
+    }
+
+    // "Export/Print 3D to" lists the programs the configuration names, and DeskProto from it
+    // really starts: the batch file runs the program on the sliced mesh.
+    void handOffMenuStartsTheConfiguredProgram() {
+        auto fileMenuTexts = [&] {
+            QStringList out;
+            QMenu* file = window->menuBar()->actions().at(0)->menu();
+            for (QAction* a : file->actions())
+                if (a->menu() && a->text() == "Export/Print 3D to")
+                    for (QAction* b : a->menu()->actions())
+                        if (!b->isSeparator()) out << b->text();
+            return out;
+        };
+        QVERIFY(fileMenuTexts().isEmpty());
+        app->config.words = parseConfigWords("DeskProto perfactory");
+        window->rebuildMenus();
+        QCOMPARE(fileMenuTexts(), (QStringList{"DeskProto", "EnvisionTec - Perfactory"}));
+        if (QByteArray dir = qgetenv("ORV_SCREENSHOTS"); !dir.isEmpty()) {
+            QMenu* file = window->menuBar()->actions().at(0)->menu();
+            file->popup(window->mapToGlobal(QPoint(0, window->menuBar()->height())));
+            QTest::qWait(100);
+            for (QAction* a : file->actions())
+                if (a->menu() && a->text() == "Export/Print 3D to") file->setActiveAction(a);
+            QTest::qWait(300);
+            QImage shot = window->screen()->grabWindow(0).toImage();
+            keep(shot, "menu_export_print_3d");
+            file->hide();
+        }
+
+        const fs::path root = home / "handoff";
+        HandOffPlaces& places = window->handOff().places;
+        const HandOffPlaces saved = places;
+        places.programDirectory = root / "bin";
+        places.temporaryDirectory = root / "tmp";
+        places.exchangeDirectory = root / "tmp";
+        places.programFiles = root / "programs";
+        for (const fs::path& d : {places.programDirectory, places.temporaryDirectory})
+            fs::create_directories(d);
+        const fs::path program = defaultExecutable(HandOffProgram::DeskProto, places);
+        const fs::path log = root / "called.txt";
+        fs::create_directories(program.parent_path());
+        std::ofstream(program) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << log.string() << "'\n";
+        fs::permissions(program, fs::perms::owner_exec, fs::perm_options::add);
+
+        QVERIFY(window->openFile(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"));
+        // A failure would wait in a message box: take its text instead.
+        QString refused;
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    refused = box->text();
+                    box->accept();
+                }
+        });
+        boxes.start(50);
+        window->action(1009)->trigger();
+        boxes.stop();
+        QVERIFY2(refused.isEmpty(), qPrintable(refused));
+        QTRY_VERIFY_WITH_TIMEOUT(fs::exists(log), 20000);
+        QTRY_COMPARE(QString::fromStdString([&] {
+                         std::ifstream in(log);
+                         return std::string(std::istreambuf_iterator<char>(in), {});
+                     }()),
+                     QString::fromStdString((places.temporaryDirectory / "orivanta.stl").string()));
+        QVERIFY(fs::file_size(places.temporaryDirectory / "orivanta.stl") > 84);
+
+        places = saved;
+        app->config.words = {};
+        window->rebuildMenus();
+        QVERIFY(fileMenuTexts().isEmpty());
     }
 
     void cleanupTestCase() {

@@ -1,6 +1,7 @@
 // The file menu: open, insert, save, export, and the rows the desktop runs itself.
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
+#include "app/handoff.h"
 
 namespace orv {
 
@@ -24,6 +25,10 @@ Status exportCommand(CommandContext& ctx) {
     return fileOutcome(ctx, exportFileCommand(ctx));
 }
 
+CommandHandler handOff(CommandId id) {
+    return [id](CommandContext& ctx) { return fileOutcome(ctx, handOffCommand(ctx, id)); };
+}
+
 }  // namespace
 
 void addFileCommands(CommandRegistry& r) {
@@ -42,13 +47,17 @@ void addFileCommands(CommandRegistry& r) {
         row(C::Database, "file.database"),
         row(C::Import, "file.import", importCommand),
         row(C::Export, "file.export", exportCommand),
-        row(C::ImportSurfaceCimagraphi, "file.import-surface-cimagraphi"),
-        row(C::ImportGeometryCimagraphi, "file.import-geometry-cimagraphi"),
-        row(C::ExportSurfaceCimagraphi, "file.export-surface-cimagraphi"),
-        row(C::ExportGeometryCimagraphi, "file.export-geometry-cimagraphi"),
-        row(C::DeskProto, "file.deskproto"),
-        row(C::ObjetStudio, "file.objet-studio"),
-        row(C::Perfactory, "file.perfactory"),
+        row(C::ImportSurfaceCimagraphi, "file.import-surface-cimagraphi",
+            handOff(C::ImportSurfaceCimagraphi)),
+        row(C::ImportGeometryCimagraphi, "file.import-geometry-cimagraphi",
+            handOff(C::ImportGeometryCimagraphi)),
+        row(C::ExportSurfaceCimagraphi, "file.export-surface-cimagraphi",
+            handOff(C::ExportSurfaceCimagraphi)),
+        row(C::ExportGeometryCimagraphi, "file.export-geometry-cimagraphi",
+            handOff(C::ExportGeometryCimagraphi)),
+        row(C::DeskProto, "file.deskproto", handOff(C::DeskProto)),
+        row(C::ObjetStudio, "file.objet-studio", handOff(C::ObjetStudio)),
+        row(C::Perfactory, "file.perfactory", handOff(C::Perfactory)),
         scoped(S::Window, C::Colours, "config.colours"),
         scoped(S::Window, C::Directories, "config.directories"),
         scoped(S::Window, C::Hotkeys, "config.hotkeys"),

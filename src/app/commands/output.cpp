@@ -73,8 +73,17 @@ Status centreCommand(CommandContext& ctx) {
 // ---- end of the estimates ----
 
 Status sliceDialog(CommandContext& c) {
-    return withDialog<SliceSettings>(c, CommandId::CutIntoSlices,
-                                     std::string(uiText(33100)).c_str(), c.memory.slicing,
+    const std::string caption(uiText(33100));
+    if (c.configWords && c.configWords->meiko) {
+        // The same remembered values, with the hatching program's controls added.
+        MeikoSliceSettings meiko{c.memory.slicing};
+        Status s = withDialog<MeikoSliceSettings>(
+            c, CommandId::CutIntoSlices, caption.c_str(), meiko,
+            [&](const MeikoSliceSettings& m) { return cutIntoSlices(c, m); });
+        c.memory.slicing = meiko;
+        return s;
+    }
+    return withDialog<SliceSettings>(c, CommandId::CutIntoSlices, caption.c_str(), c.memory.slicing,
                                      [&](const SliceSettings& s) { return cutIntoSlices(c, s); });
 }
 
