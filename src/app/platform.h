@@ -41,6 +41,10 @@ struct DialogControl {
     bool saving = false;
     // Whether the control can be changed now; empty means always.
     std::function<bool()> enabled = {};
+    // A choice list shown as pictures: entry i's picture as BMP bytes (empty: none). Choosing
+    // an entry confirms the dialog at once, unless the choice enables other controls that
+    // still want a value (a round stone's size).
+    std::function<std::vector<uint8_t>(size_t)> picture = {};
 };
 
 struct DialogRequest {

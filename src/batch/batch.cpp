@@ -263,6 +263,7 @@ int cmdReport(const Invocation& inv, const std::string& file, const WeightArgs& 
     ReportOptions options;
     options.gravity = weight.gravity();
     options.threads = threads;
+    options.gems = doc.gems();
     DesignReport r;
     try {
         TerminalProgress progress;

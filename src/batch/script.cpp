@@ -1,5 +1,6 @@
 #include "batch/script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -443,6 +444,14 @@ int runScript(std::string_view all, const std::string& name, const fs::path& bas
         Status s = run.line(*words);
         for (const auto& m : run.platform.messages) run.messages.message(m);
         run.platform.messages.clear();
+        // What a line leaves on the status line (a prompt, a measured length or distance) is
+        // all the desktop would show of it, so it is the line's output: one line of stdout.
+        if (!run.platform.statuses.empty()) {
+            std::string shown = run.platform.statuses.back();
+            std::replace(shown.begin(), shown.end(), '\n', ' ');
+            out << shown << "\n";
+            run.platform.statuses.clear();
+        }
         if (!s.ok()) {
             err << where << ": " << s.message() << "\n";
             return 1;
@@ -461,7 +470,6 @@ int runScript(std::string_view all, const std::string& name, const fs::path& bas
         err << name << ": " << s.message() << "\n";
         return 1;
     }
-    (void)out;
     return 0;
 }
 

@@ -9,14 +9,19 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,6 +56,61 @@ void paintSwatch(QPushButton* button, const QColor& c) {
     button->setStyleSheet(QStringLiteral("background-color: %1; min-width: 48px").arg(c.name()));
 }
 
+// A choice list of pictures (the Jewel dialog's cuts): one icon with its text per entry.
+// Clicking an entry chooses it and, when no other control of the dialog is now asking for a
+// value, confirms the dialog; a double click always confirms.
+QListWidget* pictureList(const DialogControl& c, const QString& label, QDialog& dialog, size_t i,
+                         std::function<void(size_t, const QString&)>& changed,
+                         std::function<void()>& confirm, const DialogRequest& request,
+                         BoundControl& b) {
+    constexpr int kIcon = 50;
+    auto* list = new QListWidget;
+    list->setObjectName(label);
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(kIcon, kIcon));
+    const QSize cell(kIcon + 40, kIcon + 30);
+    list->setGridSize(cell);
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setWrapping(true);
+    // Four cuts a row, all eight in sight without scrolling.
+    const int frame = 2 * list->frameWidth() + 8;
+    const int scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    list->setMinimumSize(4 * cell.width() + frame + scrollBar, 2 * cell.height() + frame);
+    for (size_t k = 0; k < c.choices.size(); ++k) {
+        const std::vector<uint8_t> bmp = c.picture(k);
+        QImage image;
+        if (!bmp.empty()) image.loadFromData(bmp.data(), int(bmp.size()), "BMP");
+        if (image.isNull()) {
+            image = QImage(kIcon, kIcon, QImage::Format_RGB32);
+            image.fill(Qt::white);
+        }
+        list->addItem(new QListWidgetItem(QIcon(QPixmap::fromImage(image)), fromStd(c.choices[k])));
+    }
+    b.text = [list] {
+        const QListWidgetItem* item = list->currentItem();
+        return item ? item->text() : QString();
+    };
+    b.show = [list](const QString& t) {
+        const auto found = list->findItems(t, Qt::MatchFixedString);
+        if (!found.isEmpty()) list->setCurrentItem(found.front());
+    };
+    QObject::connect(
+        list, &QListWidget::itemClicked, &dialog,
+        [&changed, &confirm, &request, i](QListWidgetItem* item) {
+            changed(i, item->text());
+            for (size_t j = 0; j < request.controls.size(); ++j)
+                if (j != i && request.controls[j].enabled && request.controls[j].enabled()) return;
+            confirm();
+        });
+    QObject::connect(list, &QListWidget::itemActivated, &dialog,
+                     [&changed, &confirm, i](QListWidgetItem* item) {
+                         changed(i, item->text());
+                         confirm();
+                     });
+    return list;
+}
+
 }  // namespace
 
 Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
@@ -63,6 +123,7 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
     problem->setStyleSheet("color: #a00000");
     std::vector<BoundControl> bound(request.controls.size());
     std::function<void(size_t, const QString&)> changed;  // set below, once all controls exist
+    std::function<void()> confirm;                        // OK, with its checks
     QButtonGroup* radios = nullptr;
     QHBoxLayout* radioRow = nullptr;
 
@@ -122,6 +183,11 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
                 break;
             }
             case FieldKind::Choice: {
+                if (c.picture) {
+                    b.widget = pictureList(c, label, dialog, i, changed, confirm, request, b);
+                    form->addRow(b.widget);
+                    break;
+                }
                 auto* combo = new QComboBox;
                 combo->setObjectName(label);
                 for (const std::string& choice : c.choices) combo->addItem(fromStd(choice));
@@ -272,6 +338,7 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
         });
     }
     layout->addWidget(buttons);
+    confirm = [buttons] { buttons->button(QDialogButtonBox::Ok)->click(); };
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
         for (size_t i = 0; i < bound.size(); ++i) {

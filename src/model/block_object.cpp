@@ -109,7 +109,7 @@ void BlockObject::generate() {
             sf->columnClosed = 1;
             sf->columnResolution = sf->columnResolution2 = res;
             sf->rowResolution = sf->rowResolution2 = towardsE.size() == 2 ? 0 : 4;
-            sf->orientation = -1;
+            sf->orientation = reversed ? 1 : -1;
             generatedSides.append(std::move(sf));
         };
         if (T > kNoLength) surface({1, 1}, {B, B + T});

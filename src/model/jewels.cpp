@@ -87,7 +87,11 @@ const std::vector<DialogField<JewelArgs>>& JewelArgs::fields() {
     static const auto f = [] {
         std::vector<DialogField<JewelArgs>> out = {
             choiceField("Jewel", &JewelArgs::cut, cutChoices())};
-        for (auto& g : fieldsAs<JewelArgs>(RoundSizeArgs::fields())) out.push_back(g);
+        // Only a round stone is placed by its size.
+        for (auto& g : fieldsAs<JewelArgs>(RoundSizeArgs::fields())) {
+            g.enabled = [](const JewelArgs& a) { return a.cut == JewelCut::Round; };
+            out.push_back(g);
+        }
         return withDefaults(std::move(out));
     }();
     return f;

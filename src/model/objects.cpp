@@ -247,8 +247,13 @@ void BlockObject::swapContents(ModelObject& other) {
     swapAs(*this, other);
 }
 
+namespace {
+constexpr uint32_t kBlockReversed = 1u << 18;
+}  // namespace
+
 void BlockObject::read(RecordReader& in, const ReadContext&) {
     readRoot(in);
+    reversed = (classFlags & kBlockReversed) != 0;
     placement = in.matrix();
     uint32_t pieceCount = in.u32();
     for (auto& a : axes) a = in.u32();
@@ -279,7 +284,7 @@ void BlockObject::read(RecordReader& in, const ReadContext&) {
 }
 
 void BlockObject::write(RecordWriter& out) const {
-    writeRoot(out, classFlags);
+    writeRoot(out, (classFlags & ~kBlockReversed) | (reversed ? kBlockReversed : 0));
     out.matrix(placement);
     out.u32(static_cast<uint32_t>(pieces.size()));
     for (uint32_t a : axes) out.u32(a);

@@ -113,6 +113,10 @@ class BlockObject final : public PlacedObject {
     float radius = 0.0f;     // of the fillets and chamfers
     std::vector<Piece> pieces;
     std::vector<Point3> points;  // all pieces' points, one piece after the other
+    // Flip Normal on the block: its generated surfaces face the other way. Stored as bit 18 of
+    // the flags word, the bit a facet object keeps its own reversal in; files that never
+    // flipped a block have it clear and save again byte for byte.
+    bool reversed = false;
     // Generated from the profile; not stored.
     ObjectList generatedSides, generatedEnds;
 };

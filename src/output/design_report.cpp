@@ -55,7 +55,19 @@ struct Stone {
     double carats = 0.0;
 };
 
+// Whether a jewel object is a placed copy of the library's taper: the copy keeps the entry's
+// class and faces whatever it was moved, sized or edited into, and nothing else in a design
+// carries exactly that face list. Old files have no other mark to go by, so none is added.
+bool sameFaces(const ModelObject& o, const ModelObject& entry) {
+    if (o.classNumber() != kClassFacet || entry.classNumber() != kClassFacet) return false;
+    const auto& a = static_cast<const FacetObject&>(o);
+    const auto& b = static_cast<const FacetObject&>(entry);
+    return a.cvCount() == b.cvCount() && a.faceSizes == b.faceSizes &&
+           a.faceIndices == b.faceIndices;
+}
+
 struct Walk {
+    const ModelObject* taper = nullptr;  // the library's taper, when there is one
     std::vector<Stone> stones;
     std::map<std::pair<std::string, uint32_t>, int> missing;
 
@@ -103,7 +115,9 @@ struct Walk {
 
     void other(const ModelObject& o) {
         StoneGroup s;
-        s.cut = "Other";
+        s.cut = taper && sameFaces(o, *taper)
+                    ? std::string(uiText(jewelCutRow(JewelCut::Taper).textId))
+                    : "Other";
         s.material = o.materialName;
         const BoundingBox b = o.boundingBox(Matrix4::identity());
         if (b.empty()) return;
@@ -181,6 +195,8 @@ DesignReport designReport(const ObjectList& objects, const ReportOptions& option
     DesignReport r;
     r.gravity = options.gravity;
     Walk walk;
+    Matrix4 unused;
+    if (options.gems) walk.taper = options.gems->resolve(kTaperEntry, unused);
     objects.forEach([&](const ModelObject& o) {
         if (o.layer < 0 || o.layer >= kLayerCount || !options.layerOn[static_cast<size_t>(o.layer)])
             return;

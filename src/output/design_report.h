@@ -2,6 +2,7 @@
 // The numbers a jeweller quotes for a piece: the metal (volume, weight, centre of gravity of
 // the solid without its stones) and the stones grouped by cut, material and size, each
 // weighed in carats from its own exact volume rather than from a formula on its size.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 namespace orv {
 
+class GemLibrary;
 class ObjectList;
 
 // Density of a stone's material in g/cm3, by its name (letter case ignored): diamond for
@@ -21,7 +23,9 @@ inline constexpr double kDiamondDensity = 3.52;
 inline constexpr double kGramsPerCarat = 0.2;
 
 struct StoneGroup {
-    std::string cut;       // "Round", "Marquise", ..., "Other" for a jewel object of no cut
+    // "Round", "Marquise", ...; "Taper" also for the editable copy the Jewel command places;
+    // "Other" for a jewel object of no cut.
+    std::string cut;
     std::string material;  // the stone's material name
     // Round stones: the diameter as Count Round Jewel finds it; others: length x width of the
     // placed stone along its own axes (length the longer), in mm rounded to 0.01.
@@ -58,6 +62,10 @@ struct ReportOptions {
     float cell = kEstimateCell;
     // Which objects take part (shown ones on layers that are on).
     std::array<bool, kLayerCount> layerOn = ScanOptions::allLayersOn();
+    // The library the design's stones come from. A placed taper is a plain copy of its
+    // library entry, recognised by having that entry's faces; without the library it is
+    // reported as "Other".
+    std::shared_ptr<GemLibrary> gems;
 };
 
 // Weighs the metal with the estimate's sampling and every stone exactly; Cancelled and

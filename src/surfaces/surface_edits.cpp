@@ -162,8 +162,12 @@ bool flipDeep(ModelObject& o) {
     }
     bool any = false;
     if (auto* b = dynamic_cast<BlockObject*>(&o)) {
-        b->generatedSides.forEach([&](ModelObject& c) { any |= flipDeep(c); });
-        b->generatedEnds.forEach([&](ModelObject& c) { any |= flipDeep(c); });
+        // The surfaces are made again from the profiles whenever the block is read, so the
+        // flip has to be one of the block's own settings to survive a save.
+        if (b->generatedSides.empty()) return false;
+        b->reversed = !b->reversed;
+        b->generate();
+        return true;
     }
     if (auto* b = dynamic_cast<BooleanObject*>(&o))
         b->children.forEach([&](ModelObject& c) { any |= flipDeep(c); });

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/dispatch.h"
 #include "base/dialog_fields.h"
@@ -23,8 +24,10 @@ struct Desk : DialogSource, MessageSink, FileChooser, FileStore {
     std::vector<std::pair<std::string, std::string>> values;
     std::vector<std::string> shown;
     std::vector<std::string> captions;
+    std::function<void(DialogRequest&)> inspect;
     Gathered gather(DialogRequest& r, std::string& error) override {
         captions.push_back(r.caption);
+        if (inspect) inspect(r);
         for (const auto& [label, value] : std::exchange(values, {})) {
             const DialogControl* c = r.find(label);
             if (!c) {
@@ -223,6 +226,64 @@ TEST(JewelCommand, MissingShortOrCyclicLibrary) {
         EXPECT_NE(taper.message().find("has no stone 5"), std::string::npos);
         EXPECT_EQ(b.doc.objects().size(), 1u);
     }
+}
+
+// The desktop's cut list shows a picture of each stone, rendered from the library the stones
+// come from: a 50 x 50 picture with the stone drawn in it for every cut, none without a
+// library. The size is asked only for the round stone.
+TEST(JewelCommand, CutListHasAPictureOfEachStone) {
+    struct Seen {
+        std::vector<std::vector<uint8_t>> pictures;
+        std::vector<bool> sizeOn;
+    };
+    auto open = [](Bench& b, Seen& seen, std::vector<std::pair<std::string, std::string>> v) {
+        b.desk.inspect = [&](DialogRequest& r) {
+            const DialogControl* list = r.find("Jewel");
+            ASSERT_TRUE(list && list->picture);
+            for (size_t i = 0; i < list->choices.size(); ++i)
+                seen.pictures.push_back(list->picture(i));
+            const DialogControl* size = r.find("Size");
+            ASSERT_TRUE(size && size->enabled);
+            seen.sizeOn.push_back(size->enabled());
+        };
+        return b.run(CommandId::Jewel, std::move(v));
+    };
+    Bench b;
+    Seen seen;
+    ASSERT_TRUE(open(b, seen, {{"Jewel", "Heart"}}).ok());
+    ASSERT_EQ(seen.pictures.size(), 8u);
+    for (size_t i = 0; i < seen.pictures.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t>& bmp = seen.pictures[i];
+        ASSERT_GT(bmp.size(), 54u + 50u * 50u * 3u - 1u);
+        EXPECT_EQ(bmp[0], 'B');
+        EXPECT_EQ(bmp[1], 'M');
+        auto le32 = [&](size_t at) {
+            return int(bmp[at]) | int(bmp[at + 1]) << 8 | int(bmp[at + 2]) << 16 |
+                   int(bmp[at + 3]) << 24;
+        };
+        EXPECT_EQ(le32(18), 50);
+        EXPECT_EQ(le32(22), 50);
+        // The stone covers a good part of the white picture, and not all of it.
+        const size_t data = size_t(le32(10));
+        int drawn = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x) {
+                const size_t at = data + size_t(y) * 152 + size_t(x) * 3;  // rows padded to 4
+                if (bmp[at] + bmp[at + 1] + bmp[at + 2] < 3 * 255 - 30) ++drawn;
+            }
+        EXPECT_GT(drawn, 50 * 50 / 8);
+        EXPECT_LT(drawn, 50 * 50);
+    }
+    // The size of the stone chosen last: off for the heart as the dialog opens again.
+    ASSERT_TRUE(open(b, seen, {{"Jewel", "Round"}, {"Size", "2"}}).ok());
+    EXPECT_EQ(seen.sizeOn, (std::vector<bool>{true, false}));
+
+    Bench none(fs::path(ORV_SOURCE_DIR) / "no-such-gemlib");
+    Seen blank;
+    ASSERT_TRUE(open(none, blank, {{"Jewel", "Round"}, {"Size", "2"}}).ok());
+    ASSERT_EQ(blank.pictures.size(), 8u);
+    for (const auto& p : blank.pictures) EXPECT_TRUE(p.empty());
 }
 
 TEST(CountRoundJewels, GroupsByNameThenDiameterWithinTheTolerance) {

@@ -11,8 +11,10 @@
 #include <set>
 #include <sstream>
 
+#include "base/ui_strings.h"
 #include "batch/batch.h"
 #include "common/shell.h"
+#include "curves/curve_edits.h"
 #include "model/design_file.h"
 #include "model/document.h"
 #include "model/objects.h"
@@ -111,6 +113,54 @@ TEST_F(EditScripts, JoinByMouseLinesAndUndo) {
     const fs::path refused = dir / "refused.ovs";
     std::ofstream(refused) << "command curve.line\ncommand curve.divide \"Dividing no.\"=12\n";
     EXPECT_EQ(batch({"script", refused.string()}), 1);
+    EXPECT_NE(err.find("from 2 to 10"), std::string::npos) << err;
+}
+
+// The batch tool has no status line: what a script line leaves there is printed, one line for
+// each line that set it, so a measured curve length can be read from a script's output.
+TEST_F(EditScripts, ScriptPrintsWhatItsLinesShowOnTheStatusLine) {
+    const std::string drawn =
+        "view front\n"
+        "command curve.line\n"
+        "command curve.circle \"No. of CV's\"=8 Diameter=4\n"
+        "pick none\n";
+    const fs::path design = make("measured", drawn);
+    double lineLength = -1;
+    {
+        Document doc;
+        ASSERT_TRUE(openDesignFile(doc, design).ok());
+        doc.objects().forEach([&](const ModelObject& o) {
+            if (auto* c = dynamic_cast<const CurveObject*>(&o); c && c->cvCount() == 2)
+                lineLength = curveLength(*c);
+        });
+    }
+    ASSERT_GT(lineLength, 1.0);
+
+    const fs::path ovs = dir / "length.ovs";
+    std::ofstream(ovs) << drawn
+                       << "command curve.length\n"
+                          "press left 400 300 in front 800x600\n"
+                          "release left 400 300 in front 800x600\n"
+                          "press left 3 3 in front 800x600\n"  // nothing there
+                          "release left 3 3 in front 800x600\n"
+                          "press left 400 300 in front 800x600\n";
+    ASSERT_EQ(batch({"script", ovs.string()}), 0) << err;
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::string measured = curveLengthText(uiText(10141), uiText(10142), lineLength);
+    ASSERT_GE(lines.size(), 3u) << out;
+    // The prompt when the command starts, then one length for each press on the line.
+    EXPECT_EQ(lines[lines.size() - 3], uiText(10141)) << out;
+    EXPECT_EQ(lines[lines.size() - 2], measured) << out;
+    EXPECT_EQ(lines[lines.size() - 1], measured) << out;
+    EXPECT_NE(measured.find("Curve Length ="), std::string::npos) << measured;
+
+    // A failing line still stops the script; what was shown before it stays printed.
+    std::ofstream(ovs) << drawn << "command curve.length\npress left 400 300 in front 800x600\n"
+                       << "pick curve\ncommand curve.divide \"Dividing no.\"=12\n";
+    EXPECT_EQ(batch({"script", ovs.string()}), 1);
+    EXPECT_NE(out.find(measured), std::string::npos) << out;
     EXPECT_NE(err.find("from 2 to 10"), std::string::npos) << err;
 }
 

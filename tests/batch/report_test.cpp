@@ -9,6 +9,7 @@
 #include "model/design_file.h"
 #include "model/document.h"
 #include "model/gem_library.h"
+#include "model/jewels.h"
 #include "model/objects.h"
 #include "output/solids.h"
 
@@ -148,6 +149,55 @@ TEST_F(Report, StonesAloneHaveNoMetalAndUsageErrors) {
     EXPECT_EQ(batch({"report"}, dir / "bin"), 2);
     EXPECT_EQ(batch({"report", design.string(), "--gravity", "0"}, dir / "bin"), 2);
     EXPECT_EQ(batch({"report", (dir / "nothing.ovd").string()}, dir / "bin"), 1);
+}
+
+// The Jewel command places the taper as an editable copy, not as a gem instance: the report
+// knows it by its library entry's faces wherever it was moved, turned or sized, and weighs
+// it from its own volume. Any other jewel object stays "Other".
+TEST_F(Report, PlacedTaperCopiesAreReportedAsTapers) {
+    Document doc(std::make_shared<GemLibrary>(dir / "bin/gemlib"));
+    JewelArgs taper;
+    taper.cut = JewelCut::Taper;
+    ASSERT_TRUE(placeJewel(doc, taper).ok());
+    ASSERT_TRUE(placeJewel(doc, taper).ok());
+    Matrix4 quarterTurn = Matrix4::identity();
+    quarterTurn.setRow(0, {0, 1, 0});
+    quarterTurn.setRow(1, {-1, 0, 0});
+    doc.objects().back().transform(quarterTurn * Matrix4::translation(20, 0, 0), true);
+    ASSERT_TRUE(placeJewel(doc, taper).ok());
+    doc.objects().back().transform(Matrix4::scaling(2, 2, 2) * Matrix4::translation(40, 0, 0),
+                                   true);
+    ModelObject* cube = doc.addObject(test::box({0, 0, 10}, {1, 1, 11}), true);
+    cube->jewel = true;
+    cube->materialName = "DiamSqr";
+    const fs::path design = save(doc, "tapers.ovd");
+
+    ASSERT_EQ(batch({"report", design.string(), "--json"}, dir / "bin"), 0) << err;
+    Json j = Json::parse(out);
+    const Json& g = j["stones"]["groups"];
+    ASSERT_EQ(g.size(), 3u) << out;
+    EXPECT_EQ(g[0]["cut"], "Other");
+    EXPECT_EQ(g[0]["count"], 1);
+    EXPECT_NEAR(g[0]["carats"].get<double>(), 1.0 * 3.52e-3 / 0.2, 1e-6);
+    // The library's taper: 5 mm long, 3 mm wide at its wide end.
+    EXPECT_EQ(g[1]["cut"], "Taper");
+    EXPECT_EQ(g[1]["material"], "DiamSqr");
+    EXPECT_EQ(g[1]["count"], 2);
+    EXPECT_NEAR(g[1]["length"].get<double>(), 5.0, 0.011);
+    EXPECT_NEAR(g[1]["width"].get<double>(), 3.0, 0.011);
+    EXPECT_GT(g[1]["carats"].get<double>(), 0.05);
+    EXPECT_EQ(g[2]["cut"], "Taper");
+    EXPECT_EQ(g[2]["count"], 1);
+    EXPECT_NEAR(g[2]["length"].get<double>(), 10.0, 0.021);
+    EXPECT_NEAR(g[2]["carats"].get<double>(), 8.0 * g[1]["carats"].get<double>(), 1e-3);
+    EXPECT_TRUE(j["stones"]["missing"].empty());
+
+    // Without a library the copies are still weighed, as jewels of no known cut.
+    fs::create_directories(dir / "none");
+    ASSERT_EQ(batch({"report", design.string(), "--json"}, dir / "none"), 0) << err;
+    j = Json::parse(out);
+    for (const Json& e : j["stones"]["groups"]) EXPECT_EQ(e["cut"], "Other") << out;
+    EXPECT_EQ(j["stones"]["count"], 4);
 }
 
 }  // namespace

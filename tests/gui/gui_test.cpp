@@ -37,6 +37,7 @@
 #include "gui/slice_window.h"
 #include "gui/view_widget.h"
 #include "model/design_file.h"
+#include "model/gem_library.h"
 #include "model/objects.h"
 #include "ops/curve_operation.h"
 #include "ops/transform.h"
@@ -832,6 +833,114 @@ class GuiTest : public QObject {
         app->config.words = {};
         window->rebuildMenus();
         QVERIFY(fileMenuTexts().isEmpty());
+    // The Jewel dialog lists the eight cuts with a picture of each stone. Clicking a cut that
+    // needs no size places it at once; clicking Round turns on its size, and OK places it.
+    void jewelChosenFromThePictureList() {
+        app->gems = std::make_shared<GemLibrary>(fs::path(ORV_SOURCE_DIR) / "data" / "gemlib");
+        freshView(3201);
+        Document& d = window->activeDocument()->document();
+        auto click = [](QListWidget* list, const QString& text) {
+            const auto found = list->findItems(text, Qt::MatchExactly);
+            if (found.isEmpty()) return false;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(found.front()).center());
+            return true;
+        };
+        int pictures = 0;
+        QVERIFY(withDialog(
+            "Jewel",
+            [&](QDialog* dlg) {
+                auto* list = dlg->findChild<QListWidget*>("Jewel");
+                if (!list) return dlg->reject();
+                for (int k = 0; k < list->count(); ++k)
+                    if (drawnShare(list->item(k)->icon().pixmap(50, 50).toImage(), Qt::white) > 0.1)
+                        ++pictures;
+                keep(dlg->grab().toImage(), "dialog_jewel");
+                if (!click(list, "Marquise")) dlg->reject();
+            },
+            [&] { window->runCommand(9030); }));
+        QCOMPARE(pictures, 8);
+        QCOMPARE(d.objects().size(), size_t(1));
+        auto* marquise = dynamic_cast<GemInstance*>(&d.objects()[0]);
+        QVERIFY(marquise);
+        QCOMPARE(marquise->gemIndex, 1u);
+        QVERIFY(marquise->materialName == "Diamond");
+
+        bool stayed = false, sizeOn = false;
+        QVERIFY(withDialog(
+            "Jewel",
+            [&](QDialog* dlg) {
+                auto* list = dlg->findChild<QListWidget*>("Jewel");
+                auto* size = dlg->findChild<QLineEdit*>("Size");
+                if (!list || !size) return dlg->reject();
+                const bool offBefore = !size->isEnabled();
+                if (!click(list, "Round")) return dlg->reject();
+                stayed = dlg->isVisible();
+                sizeOn = offBefore && size->isEnabled();
+                size->clear();
+                QTest::keyClicks(size, "6.5");
+                keep(dlg->grab().toImage(), "dialog_jewel_round");
+                dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                if (dlg->isVisible()) dlg->reject();
+            },
+            [&] { window->runCommand(9030); }));
+        QVERIFY(stayed);
+        QVERIFY(sizeOn);
+        QCOMPARE(d.objects().size(), size_t(2));
+        auto* round = dynamic_cast<GemInstance*>(&d.objects()[1]);
+        QVERIFY(round);
+        QCOMPARE(round->gemIndex, 0u);
+        QVERIFY(std::abs(length(round->placement.row(0)) - 3.25f) < 1e-5f);
+        d.modified = false;
+    }
+
+    // Two curves joined by clicking them in the front view: the joined curve holds both CV
+    // lists once the next command starts, and Ctrl+Z gives back the design byte for byte.
+    void joinTwoCurvesByClickingThenUndo() {
+        window->runCommand(57600);
+        DocumentWindow* doc = window->activeDocument();
+        QVERIFY(doc);
+        Document& d = doc->document();
+        ViewWidget* front = doc->views()[0];
+        doc->setActiveView(front);
+        window->runCommand(3201);
+        window->runCommand(3101);
+        const std::pair<float, int> lines[] = {{-2.0f, 5}, {2.0f, 4}};  // height, CVs
+        for (auto [z, n] : lines) {
+            auto c = std::make_unique<CurveObject>();
+            std::vector<Point3> cvs;
+            for (int i = 0; i < n; ++i)
+                cvs.push_back({-4.0f + 8.0f * float(i) / float(n - 1), 0, z});
+            c->setCvs(std::move(cvs));
+            d.addObject(std::move(c), true)->state = 0;
+        }
+        doc->redrawAll();
+        QTest::qWait(20);
+        window->runCommand(3600);
+        const std::vector<uint8_t> before = designBytes(d.objects());
+
+        window->runCommand(7104);
+        front->camera().applyCamera();
+        for (auto [z, n] : lines) {
+            const Point3 at = front->camera().project({1.0f, 0, z});
+            const QPoint p(int(std::lround(at.x)), int(std::lround(at.y)));
+            QTest::mousePress(front, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(front, Qt::LeftButton, {}, p);
+        }
+        keep(front->grabFramebuffer(), "join_picked");
+        window->runCommand(3600);  // the next command makes the joined curve
+        std::vector<int> live;
+        for (size_t i = 0; i < d.objects().size(); ++i)
+            if (auto* c = dynamic_cast<CurveObject*>(&d.objects()[i]); c && c->state >= 0)
+                live.push_back(c->cvCount());
+        QVERIFY2(live == std::vector<int>{9}, qPrintable(QString::number(live.size())));
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        front->setFocus();
+        QTest::keyClick(front, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(designBytes(d.objects()) == before);
+        d.modified = false;
     }
 
     void cleanupTestCase() {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/bspline.h"
+#include "model/blocks.h"
 #include "model/design_file.h"
 #include "model/document.h"
 #include "model/objects.h"
@@ -251,6 +252,68 @@ TEST(SurfaceEdits, FlipNormalReachesSurfacesMeshesAndBooleanChildren) {
     EXPECT_EQ(static_cast<SurfaceObject&>(boolean->children[0]).orientation, -1);
     EXPECT_TRUE(doc.undo());
     EXPECT_EQ(designBytes(doc.objects()), before);
+}
+
+// A block's surfaces are made again from its profiles whenever it is read, so a flip kept only
+// on them was lost on save. The flip is the block's own: it survives saving and reading (also
+// inside a Boolean), the file saves again byte for byte, undo and a second flip give back
+// exactly the bytes of the block as made.
+TEST(SurfaceEdits, FlipNormalOnABlockSurvivesSavingAndReading) {
+    std::vector<Point3> square;
+    for (Point3 corner : {Point3{0, 0, 0}, Point3{4, 0, 0}, Point3{4, 0, 4}, Point3{0, 0, 4}})
+        for (int k = 0; k < 3; ++k) square.push_back(corner);
+    BlockArgs args;
+    args.frontEnd = BlockObject::kFillet;
+    args.radius = 0.5;
+    args.thickness = 2.0;
+    Document doc;
+    doc.addObject(buildBlock({{square, 8}}, args, ViewAxes{}), true);
+    auto b = std::make_unique<BooleanObject>();
+    b->operation = kUnion;
+    b->children.append(buildBlock({{square, 4}}, args, ViewAxes{}));
+    doc.addObject(std::move(b), true);
+    doc.beginStep();
+    const auto made = designBytes(doc.objects());
+
+    // Every generated surface of every block in the list faces the way `orientation` says.
+    auto facing = [](const ObjectList& list, int orientation) {
+        int blocks = 0;
+        auto check = [&](const ModelObject& o) {
+            const auto& block = dynamic_cast<const BlockObject&>(o);
+            ++blocks;
+            EXPECT_EQ(block.generatedSides.size(), 2u);
+            block.generatedSides.forEach([&](const ModelObject& side) {
+                EXPECT_EQ(static_cast<const SurfaceObject&>(side).orientation, orientation);
+            });
+        };
+        check(list[0]);
+        check(static_cast<const BooleanObject&>(list[1]).children[0]);
+        EXPECT_EQ(blocks, 2);
+    };
+    facing(doc.objects(), -1);
+
+    ASSERT_TRUE(flipNormals(doc));
+    facing(doc.objects(), 1);
+    const auto flipped = designBytes(doc.objects());
+    EXPECT_NE(flipped, made);
+    EXPECT_EQ(flipped.size(), made.size()) << "a flag bit, not a new field";
+    ReadResult r = readRecords(flipped);
+    ASSERT_EQ(r.count, 2);
+    ASSERT_FALSE(r.damaged);
+    facing(r.objects, 1);
+    EXPECT_EQ(designBytes(r.objects), flipped);
+
+    EXPECT_TRUE(doc.undo());
+    EXPECT_EQ(designBytes(doc.objects()), made);
+    facing(doc.objects(), -1);
+    doc.beginStep();
+    ASSERT_TRUE(flipNormals(doc));
+    doc.beginStep();
+    ASSERT_TRUE(flipNormals(doc));
+    EXPECT_EQ(designBytes(doc.objects()), made);
+    r = readRecords(made);
+    ASSERT_EQ(r.count, 2);
+    facing(r.objects, -1);
 }
 
 // The cylinder's offset lands at r + d and r - d; the sphere's outside copy is the larger one
