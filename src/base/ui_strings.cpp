@@ -399,6 +399,9 @@ constexpr UiString kStringRun[] = {
     {msg::kNoFont, "No font can be found or read for the family \"%s\""},
     {msg::kFontSubstituted, "There is no font family \"%s\"; the text is set in \"%s\""},
     {msg::kTextNotUtf8, "The text is not valid UTF-8"},
+    // Projection mapping.
+    {msg::kNothingProjected,
+     "Nothing was projected: no point meets the target along the projection direction"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},
