@@ -48,8 +48,15 @@ LineCaster::LineCaster(const std::vector<const ShadedMesh*>& meshes, const Point
             return Point3{m->positions[3 * size_t(i)], m->positions[3 * size_t(i) + 1],
                           m->positions[3 * size_t(i) + 2]};
         };
-        for (size_t t = 0; t + 2 < m->indices.size(); t += 3)
-            for (int k = 0; k < 3; ++k) triangles_.push_back(vertex(m->indices[t + k]));
+        // A corner that is not a number (from a damaged design) would poison the grid.
+        for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
+            const Point3 c[3] = {vertex(m->indices[t]), vertex(m->indices[t + 1]),
+                                 vertex(m->indices[t + 2])};
+            bool finite = true;
+            for (const Point3& q : c)
+                finite &= std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z);
+            if (finite) triangles_.insert(triangles_.end(), c, c + 3);
+        }
     }
     const size_t n = triangleCount();
     if (n == 0) return;
@@ -86,6 +93,7 @@ LineCaster::LineCaster(const std::vector<const ShadedMesh*>& meshes, const Point
 
 bool LineCaster::cellOf(double x, double y, int& i, int& j) const {
     const double fx = (x - lo_[0]) / cell_, fy = (y - lo_[1]) / cell_;
+    if (!std::isfinite(fx) || !std::isfinite(fy)) return false;
     // A line just outside the box may still graze a triangle on its border.
     if (fx < -1e-6 || fy < -1e-6 || fx > cells_[0] + 1e-6 || fy > cells_[1] + 1e-6) return false;
     i = std::clamp(int(fx), 0, cells_[0] - 1);

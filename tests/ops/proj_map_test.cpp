@@ -243,7 +243,7 @@ TEST(ProjMap, KeepSurfaceSectionsMovesEachRowRigidly) {
 }
 
 // Nothing to project onto, or nothing that meets the target: nothing changes, nothing is
-// recorded.
+// recorded. A target with a coordinate that is not a number is met only where it is sound.
 TEST(ProjMap, NothingMetLeavesTheDesignAlone) {
     {
         SCOPED_TRACE("a facet object is no target");
@@ -252,6 +252,17 @@ TEST(ProjMap, NothingMetLeavesTheDesignAlone) {
         const auto before = p.bytes();
         EXPECT_EQ(p.run().moved, 0);
         EXPECT_EQ(p.bytes(), before);
+    }
+    {
+        SCOPED_TRACE("a damaged target projects where its numbers hold");
+        auto damaged = slopeTarget();
+        damaged->cvs[0].z = std::nanf("");
+        Projection p(std::move(damaged));
+        CurveObject* c = p.curve({{25, 25, 40}, {2, 2, 40}});
+        const ProjMapResult r = p.run();
+        EXPECT_EQ(r.moved, 1);
+        expectNear(c->cvs[0], {25, 25, slope(25)});
+        expectNear(c->cvs[1], {2, 2, 40});
     }
     {
         SCOPED_TRACE("beside the target");
