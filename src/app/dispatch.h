@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "model/facet_commands.h"
 #include "model/jewels.h"
+#include "ops/proj_map.h"
 #include "ops/transform.h"
 #include "ops/uv_map.h"
 #include "output/estimate.h"
@@ -60,6 +61,7 @@ struct DialogMemory {
     ExtendArgs extendCopy;
     RevolveArgs revolveCopy;
     UvMapArgs uvMap;
+    ProjMapArgs projMap;
     NcSettings nc;
     NcShowSettings showNc;
     ThreeAxisStlArgs threeAxisStl;

@@ -408,6 +408,9 @@ constexpr UiString kStringRun[] = {
     {msg::kHandOffUnavailable, "Outside programs cannot be used from here"},
     {msg::kHandOffBatchProgramMissing,
      "%s was not found: %s names %s; correct or delete that file. Nothing was started"},
+    // Projection mapping.
+    {msg::kNothingProjected,
+     "Nothing was projected: no point meets the target along the projection direction"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -128,6 +128,10 @@ inline constexpr int kChangePickedToLayer = 31801;
 inline constexpr int kLoadLayerFile = 31802;
 inline constexpr int kSaveLayerFile = 31803;
 
+// Projection mapping, and placing copies on shaded surfaces.
+inline constexpr int kPickProjectionTarget = 10076;
+inline constexpr int kNothingProjected = 11120;
+
 // Import of other programs' files.
 inline constexpr int kImportPartSkipped = 11060;
 inline constexpr int kImportNothingReadable = 11061;

@@ -255,7 +255,7 @@ struct Runner {
         if ((cid == CommandId::Subtract || cid == CommandId::MeasureDistance ||
              cid == CommandId::Loft || cid == CommandId::Pipe || cid == CommandId::Rail ||
              isCurveOperationCommand(cid) || isCurveEditCommand(cid) || deformKindOf(cid, deform) ||
-             cid == CommandId::CutPaste || cid == CommandId::UvMap) &&
+             cid == CommandId::CutPaste || cid == CommandId::UvMap || cid == CommandId::ProjMap) &&
             !interaction.currentView())
             mouseView(viewDirection, 800, 600);
         dialogs.values = std::move(values);

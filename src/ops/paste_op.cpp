@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/objects.h"
 #include "ops/transform_ops.h"
+#include "view/display_settings.h"
 
 namespace orv {
 
@@ -50,6 +51,13 @@ ViewCamera* PasteOperation::camera() const {
 void PasteOperation::place(int x, int y) {
     ViewCamera* cam = camera();
     if (!cam) return;
+    if (surfaces_) {
+        const SurfaceFrame f = surfaceFrameAt(*cam, *surfaces_, x, y);
+        placement_ = Matrix4::translation(-reference_.x, -reference_.y, -reference_.z) * f.turn *
+                     Matrix4::translation(f.origin.x, f.origin.y, f.origin.z);
+        host().showStatus(coordinateStatus(f.origin));
+        return;
+    }
     const Point3 p = snapInPlane(*cam, host().snap, reference_, x, y);
     const Point3 d = p - reference_;
     placement_ = Matrix4::translation(d.x, d.y, d.z);
@@ -67,6 +75,11 @@ void PasteOperation::onLeftDown(int flags, int x, int y) {
     } else {
         mode_ = kPlacing;
         lastPlaced_.clear();
+        // The design does not change while the button is down: its surfaces are gathered
+        // once per placement.
+        surfaces_.reset();
+        if (cam->renderMode >= rendermode::kFastShading)
+            surfaces_.emplace(shownSurfaces(*cam, doc->objects(), host().layers()));
         place(x, y);
         host().refreshFeedbackAllViews(feedback::kDraw);
         return;
@@ -81,6 +94,7 @@ void PasteOperation::onRightDown(int flags, int x, int y) {
     if (mode_ == kPlacing) {
         // Given up: nothing is placed.
         mode_ = kIdle;
+        surfaces_.reset();
         host().redrawAllViews();
         return;
     }
@@ -157,6 +171,7 @@ void PasteOperation::commit() {
         lastPlaced_.push_back(doc->addObject(std::move(copy), false));
     }
     doc->beginStep();
+    surfaces_.reset();
 }
 
 void PasteOperation::onLeftUp(int, int x, int y) {

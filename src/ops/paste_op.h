@@ -5,13 +5,21 @@
 // Shift-drag with the left button sizes the group placed last, one with the right button turns
 // it about the world Z axis through its centre; a right click while placing gives the
 // placement up. Each placement and each sizing or turning drag is one undo step.
+//
+// In the shaded display modes the copy goes onto the shaded surface under the pointer
+// instead: its reference point onto the surface point, and its screen frame (right, up,
+// toward the viewer) turned onto the surface's frame there (see surfaceFrameAt), so that
+// what was drawn facing the viewer ends standing on the surface. Over no surface it goes to
+// the plane through the world origin facing the viewer.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kernel/matrix4.h"
 #include "kernel/point3.h"
 #include "model/model_object.h"
 #include "ops/operation.h"
+#include "view/line_cast.h"
 
 namespace orv {
 
@@ -46,6 +54,8 @@ class PasteOperation final : public Operation {
     void reshape(int x, int y);
     void commit();
 
+    // The geometry under the pointer while placing in a shaded view; none in wire views.
+    std::optional<LineCaster> surfaces_;
     std::vector<std::unique_ptr<ModelObject>> clipboard_;
     Point3 reference_{0, 0, 0};
     Mode mode_ = kIdle;

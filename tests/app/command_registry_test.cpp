@@ -100,8 +100,8 @@ TEST(Registry, FailuresAreNumberedMessages) {
         const char* text;
     } cases[] = {
         {9999, StatusCode::Unknown, msg::kNoCommand, "no command 9999"},
-        {6101, StatusCode::NotAvailable, msg::kCommandNotBuilt,
-         "command 6101 (Deform/ProjMap) is not available yet"},
+        {1001, StatusCode::NotAvailable, msg::kCommandNotBuilt,
+         "command 1001 (File/Save Views) is not available yet"},
         // The desktop carries these out; the core alone has no handler.
         {57600, StatusCode::NotAvailable, msg::kCommandNotBuilt,
          "command 57600 (File/New) is not available yet"},
@@ -168,7 +168,7 @@ TEST(Registry, EnabledNeedsAHandlerAndUsuallyADesign) {
     EXPECT_FALSE(rows.enabled(CommandId::Delete, none));
     EXPECT_TRUE(rows.enabled(CommandId::Delete, open));
     EXPECT_TRUE(rows.enabled(CommandId::Open, none));
-    EXPECT_FALSE(rows.enabled(CommandId::ProjMap, open));  // not built
+    EXPECT_FALSE(rows.enabled(CommandId::SaveViews, open));  // not built
     // A window row runs once the desktop gives it a handler, in its copy only.
     EXPECT_FALSE(rows.enabled(CommandId::New, none));
     bool ran = false;

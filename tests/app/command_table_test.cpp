@@ -65,7 +65,7 @@ TEST(Dispatch, EveryMenuCommandIsKnownAndUnbuiltOnesSaySo) {
         EXPECT_NE(menuPath(mainMenu(), e.number), "") << e.number;
     }
     EXPECT_TRUE(commandAvailable(7021));
-    EXPECT_FALSE(commandAvailable(6101));
+    EXPECT_FALSE(commandAvailable(1001));
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST_F(Script, BadLinesStopWithTheirLineNumberAndWriteNothing) {
         {"command 7021 \"No. of CV's\"=many", "not a whole number"},
         {"command 7021 Diameter=-4", "diameter must be greater than 0"},
         {"command 2002 Size=3", "no dialog"},
-        {"command 6101", "not available yet"},
+        {"command 1001", "not available yet"},
         {"command 9110", "Nothing to slice"},
         {"view sideways", "unknown view"},
         {"open missing.ovd", "Cannot open file!"},
@@ -313,6 +313,31 @@ TEST_F(Script, UvMapWaitsForAClickOnItsTarget) {
     ASSERT_EQ(mapped.count, 3);
     const auto& wrapped = static_cast<const CurveObject&>(mapped.objects[2]);
     for (const Point3& p : wrapped.cvs) EXPECT_GT(std::hypot(p.x, p.y), 9.65);
+}
+
+// Projection toward the viewer onto ONE target: a click on nothing keeps waiting, a click on
+// the band lays the circle drawn at the origin onto the band's outside face; Undo gives the
+// bytes back.
+TEST_F(Script, ProjMapLaysAPatternOntoTheClickedTarget) {
+    const fs::path ring = fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd";
+    const std::string text = "open " + ring.string() +
+                             "\npick none\nview front\n"
+                             "command \"Curve/Circle\" \"No. of CV's\"=8 Diameter=1.5\n"
+                             "save before.ovd\n"
+                             "command deform.proj-map Arbitrary=on Horizontal=0 Vertical=0 "
+                             "\"In / Out\"=1 Superimpose=on\n"
+                             "press left 5 5 in front 800x600\nrelease left 5 5 in front 800x600\n"
+                             "press left 400 300 in front 800x600\n"
+                             "release left 400 300 in front 800x600\nsave projected.ovd\n"
+                             "undo\nsave undone.ovd\n";
+    ASSERT_EQ(run(text), 0) << err;
+    ReadResult projected = load(dir / "projected.ovd");
+    ASSERT_EQ(projected.count, 3);
+    const auto& laid = static_cast<const CurveObject&>(projected.objects[2]);
+    for (const Point3& p : laid.cvs) EXPECT_NEAR(p.y, -10.65f, 0.3f);
+    auto a = readFile(dir / "before.ovd"), b = readFile(dir / "undone.ovd");
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(*a, *b);
 }
 
 // "Object Axis" is one switch for the mouse operations and the quarter turns alike.

@@ -941,6 +941,43 @@ class GuiTest : public QObject {
         QTest::keyClick(front, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(designBytes(d.objects()) == before);
         d.modified = false;
+    // Bend dragged with the mouse in a real view: a bar standing up the front view bends both
+    // ends toward the drag and keeps its middle; ending the operation leaves one undo step,
+    // which gives back the exact CVs, and Redo the bent ones.
+    void bendDraggedInTheViewThenUndone() {
+        ViewWidget* front = freshView(3201);
+        Document& d = window->activeDocument()->document();
+        auto bar = std::make_unique<CurveObject>();
+        bar->setCvs({{0, 0, -5}, {0, 0, 0}, {0, 0, 5}});
+        bar->state = objstate::kPicked;
+        auto* curve = static_cast<CurveObject*>(d.objects().append(std::move(bar)));
+        const std::vector<Point3> before = curve->cvs;
+        front->update();
+        QTest::qWait(20);
+
+        window->runCommand(6000);  // Bend
+        front->camera().applyCamera();
+        const Point3 o = front->camera().project({0, 0, 0});
+        const QPoint c(int(std::lround(o.x)), int(std::lround(o.y)));
+        QTest::mousePress(front, Qt::LeftButton, {}, c);
+        for (int dx = 10; dx <= 120; dx += 10) QTest::mouseMove(front, c + QPoint(dx, 1));
+        QTest::mouseRelease(front, Qt::LeftButton, {}, c + QPoint(120, 1));
+        keep(front->grabFramebuffer(), "bend");
+
+        const std::vector<Point3> bent = curve->cvs;
+        QVERIFY(bent[1] == before[1]);
+        QVERIFY2(bent[0].x > 0.01f && bent[2].x > 0.01f, qPrintable(QString::number(bent[2].x)));
+        QVERIFY(std::abs(bent[0].x - bent[2].x) < 1e-4f);
+        QVERIFY(std::abs(bent[0].z + bent[2].z) < 1e-4f);
+        // On the arc: the ends come in from their straight positions.
+        QVERIFY(bent[2].z < 5.0f && bent[2].z > 4.0f);
+        for (const Point3& p : bent) QCOMPARE(p.y, 0.0f);
+
+        window->runCommand(3600);  // Pick ends the bend
+        window->runCommand(57643);
+        QVERIFY(curve->cvs == before);
+        window->runCommand(57644);
+        QVERIFY(curve->cvs == bent);
     }
 
     void cleanupTestCase() {

@@ -10,6 +10,8 @@
 #include "model/objects.h"
 #include "ops/paste_op.h"
 #include "ops/scene.h"
+#include "view/display_settings.h"
+#include "view/snapping.h"
 
 namespace orv {
 namespace {
@@ -116,6 +118,69 @@ TEST(CutAndPaste, ShiftDragsSizeAndTurnTheLastGroup) {
     EXPECT_EQ(s.status(), "Rolling... 10");
     expectNear(centre(*group), {-4, 0, -4});
     EXPECT_NE(group->cvs[1].y, 0.0f);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A plane through (x, y, z) with z - y = 5, 4 x 4 CVs over x in [0, 30]: seen from the front
+// it rises toward the viewer, its normal (0, -1, 1) / sqrt 2 facing the viewer and up.
+std::unique_ptr<SurfaceObject> slopeFacingViewer() {
+    auto s = std::make_unique<SurfaceObject>();
+    std::vector<Point3> net;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) net.push_back({10.0f * r, 10.0f * c - 15, 10.0f * c - 10});
+    s->setCvs(net);
+    s->rows = 4;
+    s->columns = 4;
+    return s;
+}
+
+// In a shaded view a click places the copy on the surface under the pointer: its reference
+// point on the surface, what faced the viewer along the surface's normal and the screen's
+// up along the slope. Beside the surface the copy goes to the plane through the origin;
+// undo takes the placements back to the cut design's bytes.
+TEST(CutAndPaste, ShadedViewPlacesOnTheSurfaceUnderThePointer) {
+    Scene s;
+    s.square->state = objstate::kNormal;
+    s.view.camera().renderMode = rendermode::kFastShading;
+    s.add(slopeFacingViewer());
+    // A stick standing up the screen with a foot toward the viewer, centred on the origin.
+    auto* stick = static_cast<CurveObject*>(s.add(makeCurve({{0, -1, -1}, {0, 0, -1}, {0, 0, 1}})));
+    stick->state = objstate::kPicked;
+    s.view.camera().applyCamera();
+    expectNear(towardViewer(s.view.camera()), {0, -1, 0});
+    ASSERT_TRUE(startCutAndPaste(s.interaction));
+    const std::vector<uint8_t> cut = designBytes(s.doc.objects());
+
+    const float h = std::sqrt(0.5f);
+    const Point3 ref = s.paste()->reference();
+    expectNear(ref, {0, -0.5f, 0});
+    s.drag({Scene::at(12, 10)});
+    ASSERT_EQ(s.placed().size(), 1u);
+    const CurveObject& onSlope = *s.placed()[0];
+    const Point3 origin{12, 5, 10};
+    const Point3 up{0, h, h}, out{0, -h, h};
+    // (0, -1, -1) is 0.5 toward the viewer and 1 down from the reference point.
+    expectNear(onSlope.cvs[0], origin + 0.5f * out - 1.0f * up);
+    expectNear(onSlope.cvs[1], origin - 0.5f * out - 1.0f * up);
+    expectNear(onSlope.cvs[2], origin - 0.5f * out + 1.0f * up);
+    EXPECT_EQ(stick->cvs[0], (Point3{0, -1, -1}));  // the cut original stays as it was
+    EXPECT_EQ(s.status(), coordinateStatus(origin));
+
+    // Left of the surface: the plane through the origin, as drawn.
+    s.drag({Scene::at(-6, 2)});
+    ASSERT_EQ(s.placed().size(), 2u);
+    const CurveObject& off = *s.placed()[1];
+    expectNear(off.cvs[0], {-6, -0.5f, 1});
+    expectNear(off.cvs[2], {-6, 0.5f, 3});
+
+    s.interaction.undo();
+    s.interaction.undo();
+    EXPECT_EQ(designBytes(s.doc.objects()), cut);
 }
 
 }  // namespace

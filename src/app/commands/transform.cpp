@@ -9,6 +9,7 @@
 #include "ops/copy_ops.h"
 #include "ops/deform_ops.h"
 #include "ops/paste_op.h"
+#include "ops/proj_map.h"
 #include "ops/transform_ops.h"
 #include "ops/uv_map.h"
 
@@ -100,6 +101,18 @@ Status uvMapCommand(CommandContext& c) {
     });
 }
 
+// The target is picked with the mouse, so even scripts need a view.
+Status projMapCommand(CommandContext& c) {
+    return withDialog<ProjMapArgs>(
+        c, CommandId::ProjMap, "Project Mapping", c.memory.projMap, [&](const ProjMapArgs& a) {
+            if (!c.interaction || !c.interaction->currentView())
+                return Status::failed(StatusCode::NotAvailable, msg::kMappingNeedsView);
+            c.interaction->installCommand(std::make_unique<ProjMapOperation>(*c.interaction, a));
+            c.interaction->showStatusId(msg::kPickProjectionTarget);
+            return Status{};
+        });
+}
+
 // The cut goes to a clipboard and the placing goes on with the mouse.
 Status cutPasteCommand(CommandContext& c) {
     if (!c.interaction || !c.interaction->currentView())
@@ -183,7 +196,7 @@ void addTransformCommands(CommandRegistry& r) {
         row(C::SkewTwist, "deform.skew-twist", deformOperation(C::SkewTwist)),
         row(C::Whirl, "deform.whirl", deformOperation(C::Whirl)),
         row(C::UvMap, "deform.uv-map", uvMapCommand),
-        row(C::ProjMap, "deform.proj-map"),
+        row(C::ProjMap, "deform.proj-map", projMapCommand),
     });
 }
 
