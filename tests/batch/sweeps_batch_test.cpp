@@ -84,10 +84,11 @@ class SweepScripts : public ::testing::Test {
     std::string out, err;
 };
 
-// A circle of 64 CVs through radius 8 piped with a circle of diameter 2: a torus. The
-// estimate samples the exported mesh, whose chords cut 0.29% off the section and whose
-// sampling loses a little more on so thin a wire; the section rows, placed at the path's CVs,
-// also narrow the tube across by 0.16%.
+// A circle of 64 CVs through radius 8 piped with a circle of diameter 2: a torus. Against
+// the volume of the shape as drawn (Pappus with the 6-CV section's own area, which is 0.43%
+// short of a true circle's), the STL loses only what its chords cut off the section (0.29%).
+// The estimate samples that mesh on planes of the 0.05 mm grid laid from the box's lower
+// corner, the first of them touching the wire, which reads about 0.37% low on so thin a wire.
 TEST_F(SweepScripts, CircularPipeAlongAClosedCircleIsATorus) {
     const fs::path design = make("torus",
                                  "view front\n"
@@ -95,13 +96,15 @@ TEST_F(SweepScripts, CircularPipeAlongAClosedCircleIsATorus) {
                                  "command surface.pipe \"Circular section\"=on Diameter=2\n");
     const double volume = estimatedVolume(design);
     const double expected = 2 * std::numbers::pi * 8 * sectionArea(1);
-    EXPECT_NEAR(volume, expected, 0.01 * expected);
+    EXPECT_NEAR(volume, expected, 0.0075 * expected);
     const double circle = 2 * std::numbers::pi * std::numbers::pi * 8;
-    EXPECT_NEAR(volume, circle, 0.015 * circle) << "against the true circle";
+    EXPECT_NEAR(volume, circle, 0.0125 * circle) << "against the true circle";
     const std::string report = admesh(design);
     expectClosed(report);
     if (const size_t at = report.find("Volume   :"); at != std::string::npos) {
-        EXPECT_NEAR(std::atof(report.c_str() + at + 10), expected, 0.005 * expected);
+        const double stl = std::atof(report.c_str() + at + 10);
+        EXPECT_NEAR(stl, expected, 0.0035 * expected);
+        EXPECT_NEAR(stl, circle, 0.0075 * circle) << "against the true circle";
     }
 }
 
