@@ -399,6 +399,10 @@ constexpr UiString kStringRun[] = {
     {msg::kNoFont, "No font can be found or read for the family \"%s\""},
     {msg::kFontSubstituted, "There is no font family \"%s\"; the text is set in \"%s\""},
     {msg::kTextNotUtf8, "The text is not valid UTF-8"},
+    {msg::kNoLoftRunning, "There is no loft bar: the loft is not running"},
+    {msg::kLoftButtonDisabled, "\"%s\" cannot be pressed for the last section"},
+    {msg::kScriptUnknownBarButton,
+     "unknown button \"%s\" (Reverse Section, Reverse Surface, Swap UV)"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

@@ -131,6 +131,10 @@ inline constexpr int kSaveLayerFile = 31803;
 // Import of other programs' files.
 inline constexpr int kImportPartSkipped = 11060;
 inline constexpr int kImportNothingReadable = 11061;
+// The loft bar pressed from scripts.
+inline constexpr int kNoLoftRunning = 11110;
+inline constexpr int kLoftButtonDisabled = 11111;
+inline constexpr int kScriptUnknownBarButton = 11112;
 }  // namespace msg
 
 // One entry of the string run: a command or text number and its built-in text.
