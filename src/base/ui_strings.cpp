@@ -411,6 +411,10 @@ constexpr UiString kStringRun[] = {
     // Projection mapping.
     {msg::kNothingProjected,
      "Nothing was projected: no point meets the target along the projection direction"},
+    {msg::kNoLoftRunning, "There is no loft bar: the loft is not running"},
+    {msg::kLoftButtonDisabled, "\"%s\" cannot be pressed for the last section"},
+    {msg::kScriptUnknownBarButton,
+     "unknown button \"%s\" (Reverse Section, Reverse Surface, Swap UV)"},
 
     // Mouse help shown in the views while Tab is held.
     {20001, "       Left Mouse Button = Flip         Right Mouse Button = Zoom"},

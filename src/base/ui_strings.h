@@ -143,6 +143,10 @@ inline constexpr int kHandOffNotAProgram = 11072;
 inline constexpr int kHandOffNotStarted = 11073;
 inline constexpr int kHandOffUnavailable = 11074;
 inline constexpr int kHandOffBatchProgramMissing = 11075;
+// The loft bar pressed from scripts.
+inline constexpr int kNoLoftRunning = 11110;
+inline constexpr int kLoftButtonDisabled = 11111;
+inline constexpr int kScriptUnknownBarButton = 11112;
 }  // namespace msg
 
 // One entry of the string run: a command or text number and its built-in text.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "ops/curve_operation.h"
 #include "ops/deform_ops.h"
 #include "ops/operation.h"
+#include "ops/sweep_ops.h"
 #include "output/formats.h"
 
 namespace orv {
@@ -386,6 +388,14 @@ struct Runner {
         }
         if (verb == "press" || verb == "move" || verb == "release" || verb == "double")
             return mouse(w);
+        if (verb == "button") {
+            if (Status e = args(1, 1); !e.ok()) return e;
+            const std::optional<LoftButton> b = loftButtonNamed(interaction, w[1].text);
+            if (!b)
+                return Status::failed(StatusCode::Unknown, msg::kScriptUnknownBarButton,
+                                      {w[1].text});
+            return pressLoftButton(interaction, *b);
+        }
         return Status::failed(StatusCode::Unknown, msg::kScriptUnknownAction, {w[0].text});
     }
 };

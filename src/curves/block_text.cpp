@@ -16,8 +16,11 @@ namespace orv {
 
 namespace {
 
-// Each quadratic or cubic piece of an outline becomes this many CVs along it.
-constexpr int kCvsPerCurve = 4;
+// Each quadratic piece of an outline (one off-curve point of the font's spline) becomes five
+// CVs on it, the last at its end, close enough for the cubic B-spline through them to keep to
+// the arc at any text size a piece of jewellery carries; a cubic piece of a PostScript font is
+// sampled the same way.
+constexpr int kCvsPerCurve = 5;
 
 struct FontFile {
     std::string path, family;
@@ -108,7 +111,9 @@ int moveTo(const FT_Vector* to, void* user) {
     c->contours->emplace_back();  // finished by the next call or at the end
     c->cvs.clear();
     c->corner.clear();
-    c->add(c->at(to), true);
+    // A corner only when a straight edge starts or ends here: the start of a round contour
+    // (an "O") is as smooth as the rest of it.
+    c->add(c->at(to), false);
     return 0;
 }
 int lineTo(const FT_Vector* to, void* user) {

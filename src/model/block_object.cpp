@@ -3,6 +3,7 @@
 #include <cmath>
 #include <span>
 
+#include "kernel/path_polygon.h"
 #include "model/objects.h"
 
 namespace orv {
@@ -11,47 +12,6 @@ namespace {
 
 // Radii and thicknesses at or below this are treated as absent.
 constexpr float kNoLength = 0.001f;
-
-// The profile's points moved sideways by `d`, to the right of its direction of travel seen
-// along -depth (outwards for a profile running anticlockwise on the screen). Coincident CVs
-// form a corner and move together along its bisector by d / cos(half angle), so straight
-// sides stay straight at distance d; elsewhere the factor 3 / (2 + cos) makes the curve, not
-// only its control polygon, move by about d. The profile is taken as closed.
-std::vector<Point3> offsetProfile(std::span<const Point3> p, const Point3& depth, float d) {
-    const int n = static_cast<int>(p.size());
-    // Runs of coincident points, the last run folded into the first when they meet.
-    std::vector<int> runStart;
-    for (int i = 0; i < n; ++i)
-        if (i == 0 || !samePoint(p[i], p[i - 1])) runStart.push_back(i);
-    std::vector<int> runOf(n);
-    for (size_t r = 0; r < runStart.size(); ++r) {
-        const int end = r + 1 < runStart.size() ? runStart[r + 1] : n;
-        for (int i = runStart[r]; i < end; ++i) runOf[i] = static_cast<int>(r);
-    }
-    size_t runs = runStart.size();
-    if (runs > 1 && samePoint(p[n - 1], p[0])) {
-        for (int i = runStart[runs - 1]; i < n; ++i) runOf[i] = 0;
-        --runs;
-    }
-    std::vector<int> count(runs, 0);
-    for (int i = 0; i < n; ++i) ++count[runOf[i]];
-    std::vector<Point3> out(p.begin(), p.end());
-    if (runs < 2) return out;  // every point on one spot: no direction to move in
-    std::vector<Point3> moved(runs);
-    for (size_t r = 0; r < runs; ++r) {
-        const Point3 at = p[runStart[r]];
-        const Point3 prev = p[runStart[(r + runs - 1) % runs]];
-        const Point3 next = p[runStart[(r + 1) % runs]];
-        const Point3 tin = normalize(at - prev), tout = normalize(next - at);
-        const Point3 z = normalize(tin + tout);
-        const Point3 y = normalize(cross(z, depth));
-        const float c = std::max(dot(tin, tout), -0.866f);
-        const float factor = count[r] > 1 ? std::sqrt(2.0f / (1.0f + c)) : 3.0f / (2.0f + c);
-        moved[r] = at + d * factor * y;
-    }
-    for (int i = 0; i < n; ++i) out[i] = moved[runOf[i]];
-    return out;
-}
 
 }  // namespace
 
@@ -68,8 +28,9 @@ void BlockObject::generate() {
     if ((!backRound && !frontRound) || !(r >= kNoLength)) r = 0.0f;
     const float B = backRound ? r : 0.0f, F = frontRound ? r : 0.0f;
     const float T = thickness;
-    Point3 depth{};
+    Point3 depth{}, horizontal{};
     depth[dAxis] = s;
+    horizontal[h] = 1.0f;
 
     // A profile point's across and up coordinates at depth z.
     auto at = [&](const Point3& p, float z) {
@@ -91,7 +52,13 @@ void BlockObject::generate() {
         const uint32_t res = std::min<uint32_t>(piece.tag, kMaxEvaluationResolution);
         std::vector<Point3> flat(n);
         for (size_t i = 0; i < n; ++i) flat[i] = at(P[i], 0.0f);
-        const std::vector<Point3> E = r > 0.0f ? offsetProfile(flat, depth, r) : flat;
+        // The inset is the offset curve's: to the right of the profile's direction of travel
+        // seen along -depth, outwards for a profile running anticlockwise on the screen.
+        std::vector<Point3> E = flat;
+        if (r > 0.0f) {
+            std::vector<Point3> inset = offsetControlPolygon(flat, true, r, depth, horizontal);
+            if (!inset.empty()) E = std::move(inset);  // else every point lies on one spot
+        }
 
         // One row per depth, each row the whole profile that fraction of the way from P to E.
         auto surface = [&](std::initializer_list<float> towardsE,

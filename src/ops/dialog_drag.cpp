@@ -32,6 +32,25 @@ void segment(LineRenderer& r, const Point3& a, const Point3& b) {
     r.endPrimitive();
 }
 
+// A vector's arrow from `start` to `tip`; the head in pixels, so that it reads the same in
+// every view and at every zoom.
+void arrow(LineRenderer& renderer, OperationView* view, const Point3& start, const Point3& tip) {
+    segment(renderer, start, tip);
+    if (!view) return;
+    const ViewCamera& cam = view->camera();
+    const Point3 a = cam.project(start), b = cam.project(tip);
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len >= 1.0f)) return;
+    const float ux = dx / len, uy = dy / len;
+    for (double side : {kHeadDegrees, -kHeadDegrees}) {
+        const float c = static_cast<float>(std::cos(side * kDegree));
+        const float s = static_cast<float>(std::sin(side * kDegree));
+        const float hx = -(ux * c - uy * s) * kHeadPixels, hy = -(ux * s + uy * c) * kHeadPixels;
+        segment(renderer, tip, cam.unproject({b.x + hx, b.y + hy, b.z}));
+    }
+}
+
 }  // namespace
 
 double screenAngle(const Point3& p, const ViewAxes& axes) {
@@ -142,23 +161,45 @@ Point3 ExtendDragOperation::arrowTip() const {
 }
 
 void ExtendDragOperation::drawFeedback(LineRenderer& renderer, int) {
-    const Point3 tip = arrowTip();
-    segment(renderer, start_, tip);
-    OperationView* v = host().currentView();
-    if (!v) return;
-    // The head in pixels, so that it reads the same in every view and at every zoom.
-    const ViewCamera& cam = v->camera();
-    const Point3 a = cam.project(start_), b = cam.project(tip);
-    const float dx = b.x - a.x, dy = b.y - a.y;
-    const float len = std::sqrt(dx * dx + dy * dy);
-    if (!(len >= 1.0f)) return;
-    const float ux = dx / len, uy = dy / len;
-    for (double side : {kHeadDegrees, -kHeadDegrees}) {
-        const float c = static_cast<float>(std::cos(side * kDegree));
-        const float s = static_cast<float>(std::sin(side * kDegree));
-        const float hx = -(ux * c - uy * s) * kHeadPixels, hy = -(ux * s + uy * c) * kHeadPixels;
-        segment(renderer, tip, cam.unproject({b.x + hx, b.y + hy, b.z}));
-    }
+    arrow(renderer, host().currentView(), start_, arrowTip());
+}
+
+// ---- Facet offset ----
+
+FacetOffsetDragOperation::FacetOffsetDragOperation(Interaction& host, FacetSolidArgs& args,
+                                                   int command, std::function<void()> changed)
+    : DialogDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
+
+void FacetOffsetDragOperation::start(ViewCamera& camera, int button, int x, int y) {
+    if (button == 0)
+        start_ = snapPointer(camera, host().snap, x, y, snapmode::kAnchor).point;
+    else
+        start_ = originPlanePoint(camera, x, y);
+}
+
+bool FacetOffsetDragOperation::track(ViewCamera& camera, int x, int y) {
+    Point3 end = start_;
+    camera.screenToPlane(axes_.axis[2], float(x), float(y), end);
+    // The Extend dialog's rounding, in screen terms; then back to world axes in double, so
+    // that a snapped 0.1 stays 0.1 in the dialog.
+    ExtendArgs screen;
+    screen.applyDrag(end - start_, axes_, currentSnapStep(camera, host().snap));
+    double world[3] = {args_.x, args_.y, args_.z};
+    for (int k = 0; k < 3; ++k)
+        world[axes_.axis[k]] = k < 2 ? axes_.sign[k] * screen.edits[size_t(k)] + 0.0 : 0.0;
+    pending_ = args_;
+    pending_.x = world[0];
+    pending_.y = world[1];
+    pending_.z = world[2];
+    return pending_.x != args_.x || pending_.y != args_.y || pending_.z != args_.z;
+}
+
+void FacetOffsetDragOperation::commit() {
+    args_ = pending_;
+}
+
+void FacetOffsetDragOperation::drawFeedback(LineRenderer& renderer, int) {
+    arrow(renderer, host().currentView(), start_, start_ + args_.offset());
 }
 
 // ---- Revolve ----

@@ -9,6 +9,7 @@
 
 #include "curves/sweep_dialogs.h"
 #include "kernel/view_axes.h"
+#include "model/facet_commands.h"
 #include "ops/operation.h"
 
 namespace orv {
@@ -120,6 +121,30 @@ class RevolveDragOperation final : public DialogDragOperation {
     RevolveArgs pending_;
     double startAngle_ = 0.0;
     double radius_ = 0.0;
+};
+
+// The offset of "Extend Facet Object to Solid" from a drag ("Setup..."): set as the Extend
+// dialog's drag sets its vector (the same start point, snap rounding and preview arrow), but
+// kept in world X, Y and Z: the view's horizontal and vertical components come from the drag
+// and the component along its depth axis becomes 0.
+class FacetOffsetDragOperation final : public DialogDragOperation {
+  public:
+    FacetOffsetDragOperation(Interaction& host, FacetSolidArgs& args, int command = 0,
+                             std::function<void()> changed = {});
+    void drawFeedback(LineRenderer& renderer, int heldButtons) override;
+
+    // Where the arrow starts (the world origin until the first drag).
+    const Point3& startPoint() const { return start_; }
+
+  protected:
+    void start(ViewCamera& camera, int button, int x, int y) override;
+    bool track(ViewCamera& camera, int x, int y) override;
+    void commit() override;
+
+  private:
+    FacetSolidArgs& args_;
+    FacetSolidArgs pending_;
+    Point3 start_{0, 0, 0};
 };
 
 // Installs `op` as the view operation (the one it replaces comes back when it goes) and

@@ -1,7 +1,9 @@
 #include "ops/sweep_ops.h"
 
+#include <cctype>
 #include <cstdio>
 
+#include "base/ui_strings.h"
 #include "model/document.h"
 #include "model/objects.h"
 #include "ops/curve_operation.h"
@@ -131,6 +133,50 @@ bool startLoft(Interaction& host) {
 
 LoftOperation* runningLoft(Interaction& host) {
     return dynamic_cast<LoftOperation*>(host.commandOperation());
+}
+
+namespace {
+
+struct LoftButtonText {
+    LoftButton button;
+    int text;
+    std::string_view english;
+};
+constexpr LoftButtonText kLoftButtons[] = {
+    {LoftButton::ReverseSection, 33601, "Reverse Section"},
+    {LoftButton::ReverseSurface, 33602, "Reverse Surface"},
+    {LoftButton::SwapUV, 33603, "Swap UV"},
+};
+
+bool sameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<LoftButton> loftButtonNamed(Interaction& host, std::string_view text) {
+    for (const LoftButtonText& b : kLoftButtons)
+        if (sameText(text, host.text(b.text)) || sameText(text, b.english)) return b.button;
+    return std::nullopt;
+}
+
+Status pressLoftButton(Interaction& host, LoftButton button) {
+    LoftOperation* loft = runningLoft(host);
+    if (!loft) return Status::failed(StatusCode::NothingToDo, msg::kNoLoftRunning);
+    const bool pressed = button == LoftButton::ReverseSection   ? loft->reverseSection()
+                         : button == LoftButton::ReverseSurface ? loft->reverseSurface()
+                                                                : loft->swapUV();
+    if (pressed) return {};
+    for (const LoftButtonText& b : kLoftButtons)
+        if (b.button == button)
+            return Status::failed(StatusCode::BadArgument, msg::kLoftButtonDisabled,
+                                  {host.text(b.text)});
+    return Status::failed(StatusCode::BadArgument, msg::kLoftButtonDisabled, {});
 }
 
 // ---- pipe ----
@@ -309,13 +355,12 @@ void RailOperation::drawFeedback(LineRenderer& renderer, int) {
     for (const CurveObject* c : in_.rails) drawObject(*c, renderer, -1);
     for (const CurveObject* c : in_.sections) drawObject(*c, renderer, -1);
     if (!in_.rails.empty()) {
-        renderer.setPen(kLoftColour);
+        renderer.setPen(kRailCvColour);
         const auto& cvs = in_.rails[0]->cvs;
         for (int k : in_.positions)
-            if (k > 0 && k < int(cvs.size()))
-                renderer.drawNumber(cvs[size_t(k)], std::to_string(k));
+            if (k > 0 && k < int(cvs.size())) renderer.drawDot(cvs[size_t(k)], kRailCvDot);
         if (!expectCv_ && pending_ > 0 && pending_ < int(cvs.size()))
-            renderer.drawNumber(cvs[size_t(pending_)], std::to_string(pending_));
+            renderer.drawDot(cvs[size_t(pending_)], kRailCvDot);
     }
     renderer.setPen(old);
 }

@@ -2,9 +2,12 @@
 // The mouse-driven surface commands: the loft collects sections one click at a time, the pipe
 // and the rail collect the curves their dialogs asked for. Each ends with picking again.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "ops/operation.h"
 #include "surfaces/loft.h"
 #include "surfaces/pipes_rails.h"
@@ -16,6 +19,9 @@ class CurveObject;
 // Feedback pens: the growing loft, the section added last, marked rail CVs.
 inline constexpr uint32_t kLoftColour = 0xFF0000;     // blue
 inline constexpr uint32_t kSectionColour = 0x0000FF;  // red
+// A rail CV chosen for a "Multiple" section: a blue dot of 5 x 5 pixels.
+inline constexpr uint32_t kRailCvColour = 0xFF0000;
+inline constexpr int kRailCvDot = 2;
 
 // What the loft bar shows: its caption and which of its three buttons are enabled.
 struct LoftBarState {
@@ -120,6 +126,14 @@ bool startRail(Interaction& host, const RailArgs& args);
 
 // The loft operation that is running, if any: the loft bar's buttons act on it.
 LoftOperation* runningLoft(Interaction& host);
+
+// The loft bar's buttons, for scripts: each by its text (UI strings 33601 to 33603, matched in
+// any letter case, in the program's language or in English).
+enum class LoftButton { ReverseSection, ReverseSurface, SwapUV };
+std::optional<LoftButton> loftButtonNamed(Interaction& host, std::string_view text);
+// Presses it as the desktop's bar would. Fails with 11110 when no loft is running and with
+// 11111 when the button is disabled for the last section (nothing changes then).
+Status pressLoftButton(Interaction& host, LoftButton button);
 
 // The sweep view of the current view (the front view when there is none).
 SweepView currentSweepView(Interaction& host);

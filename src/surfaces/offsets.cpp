@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kernel/path_polygon.h"
 #include "kernel/tolerances.h"
 #include "model/document.h"
 #include "model/objects.h"
@@ -15,12 +16,6 @@ namespace {
 
 // The path sweep's limit for a U-turn: beyond 150 degrees the stretch is held at a factor 2.
 constexpr float kMostNegativeTurnCos = -0.866f;
-// Below this an offset direction has no direction (a curve running along the depth axis).
-constexpr float kZeroDirection = 0.001f;
-
-bool allBelow(const Point3& v, float bound) {
-    return std::fabs(v.x) < bound && std::fabs(v.y) < bound && std::fabs(v.z) < bound;
-}
 
 bool tiny(const Point3& v) {
     return dot(v, v) <= tol::kNormalizeSquared;
@@ -86,39 +81,7 @@ std::string validate(const OffsetArgs& args) {
 
 std::vector<Point3> offsetPolygon(std::span<const Point3> cvs, bool closed, float d,
                                   const SweepView& view) {
-    const std::vector<PathPoint> q = mergePath(cvs, closed);
-    const std::vector<Point3> T = pathSegments(q, closed);
-    if (T.empty()) return {};
-    const int m = static_cast<int>(q.size());
-    std::vector<Point3> out(cvs.begin(), cvs.end());
-    std::vector<Point3> move(static_cast<size_t>(m));
-    for (int k = 0; k < m; ++k) {
-        const Point3 tin = normalize(T[static_cast<size_t>(k)]);
-        const Point3 tout = normalize(T[static_cast<size_t>(k) + 1]);
-        Point3 Z = normalize(tin + tout);
-        // Straight back on itself: the incoming direction is the only one there is.
-        if (allBelow(Z, tol::kSamePoint)) Z = tin;
-        Point3 Y = normalize(cross(Z, view.depth));
-        if (allBelow(Y, kZeroDirection)) Y = normalize(cross(Z, -view.horizontal));
-        const float c = std::max(dot(tin, tout), kMostNegativeTurnCos);
-        const float factor =
-            q[static_cast<size_t>(k)].count > 1 ? std::sqrt(2.0f / (1.0f + c)) : smoothFactor(c);
-        move[static_cast<size_t>(k)] = (d * factor) * Y;
-    }
-    // Every CV of a run moves with its point; a closing run folded into the first point sits
-    // at the end of the list.
-    std::vector<bool> done(cvs.size(), false);
-    for (int k = 0; k < m; ++k) {
-        const PathPoint& p = q[static_cast<size_t>(k)];
-        for (int i = p.first; i < p.first + p.count && i < static_cast<int>(cvs.size()); ++i) {
-            out[static_cast<size_t>(i)] =
-                cvs[static_cast<size_t>(i)] + move[static_cast<size_t>(k)];
-            done[static_cast<size_t>(i)] = true;
-        }
-    }
-    for (size_t i = 0; i < cvs.size(); ++i)
-        if (!done[i]) out[i] = cvs[i] + move[0];
-    return out;
+    return offsetControlPolygon(cvs, closed, d, view.depth, view.horizontal);
 }
 
 int offsetCurves(Document& doc, const OffsetArgs& args, const SweepView& view) {

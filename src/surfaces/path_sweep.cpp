@@ -11,7 +11,8 @@ namespace {
 // horizontal view axis, a later frame's X is nudged off the degenerate cross product.
 constexpr float kZeroFirstY = 0.001f;
 constexpr float kZeroX = 0.0001f;
-// A U-turn stretches the section without bound; beyond 150 degrees it is held at a factor 2.
+// A U-turn stretches the section without bound; beyond 150 degrees the turn is held there (a
+// factor 2 at a sharp corner).
 constexpr float kMostNegativeCornerCos = -0.866f;
 // The nudge loop ends long before this; it only guards against non-finite input.
 constexpr int kMaxNudges = 64;
@@ -20,56 +21,24 @@ bool allBelow(const Point3& v, float bound) {
     return std::fabs(v.x) < bound && std::fabs(v.y) < bound && std::fabs(v.z) < bound;
 }
 
-bool isZero(const Point3& v) {
-    return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
-}
-
 // Stretches the frame across the bend by f along b (unit, perpendicular to Z).
 void stretch(PathFrame& f, const Point3& b, float factor) {
     f.X = f.X + ((factor - 1.0f) * dot(f.X, b)) * b;
     f.Y = f.Y + ((factor - 1.0f) * dot(f.Y, b)) * b;
 }
 
-void applyCorner(PathFrame& f, const Point3& inUnit, const Point3& outUnit) {
+// A sharp corner is a mitre: the section is widened so that both legs keep their width.
+// A smooth bend is blended by the B-spline from the rows on either side, which pulls the
+// surface inwards by (2 + c) / 3 across the bend, just as a ring of CVs lies outside the
+// circle it draws; widening by 3 / (2 + c) puts the surface back at the section's size.
+void applyBend(PathFrame& f, const Point3& inUnit, const Point3& outUnit, bool sharp) {
     const float c = std::max(dot(inUnit, outUnit), kMostNegativeCornerCos);
     const Point3 across = outUnit - inUnit;
     if (dot(across, across) <= tol::kNormalizeSquared) return;
-    stretch(f, normalize(across), std::sqrt(2.0f / (1.0f + c)));
+    stretch(f, normalize(across), sharp ? std::sqrt(2.0f / (1.0f + c)) : 3.0f / (2.0f + c));
 }
 
 }  // namespace
-
-std::vector<PathPoint> mergePath(std::span<const Point3> path, bool closed) {
-    std::vector<PathPoint> q;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (!q.empty() && samePoint(q.back().at, path[i])) {
-            ++q.back().count;
-            continue;
-        }
-        q.push_back({path[i], static_cast<int>(i), 1});
-    }
-    if (closed && q.size() > 1 && samePoint(q.back().at, q.front().at)) {
-        q.front().count += q.back().count;
-        q.pop_back();
-    }
-    return q;
-}
-
-std::vector<Point3> pathSegments(std::span<const PathPoint> q, bool closed) {
-    const int m = static_cast<int>(q.size());
-    if (m < 2) return {};
-    std::vector<Point3> T(static_cast<size_t>(m) + 1);
-    for (int k = 1; k < m; ++k) T[k] = q[k].at - q[k - 1].at;
-    if (closed) {
-        T[0] = T[m] = q[0].at - q[m - 1].at;
-    } else {
-        T[0] = T[1];
-        T[m] = T[m - 1];
-    }
-    if (isZero(T[0])) T[0] = T[m - 1];
-    if (isZero(T[m])) T[m] = T[1];
-    return T;
-}
 
 std::vector<PathFrame> pathFrames(std::span<const Point3> path, bool closed, const Point3& depth,
                                   const Point3& horizontal) {
@@ -119,7 +88,7 @@ std::vector<PathFrame> pathFrames(std::span<const Point3> path, bool closed, con
             f.Y = cross(f.Z, f.X);
         }
         prevX = f.X;
-        if (sharp) applyCorner(f, normalize(T[k]), normalize(T[k + 1]));
+        applyBend(f, normalize(T[k]), normalize(T[k + 1]), sharp);
         at[static_cast<size_t>(k)] = f;
     }
 

@@ -5,31 +5,16 @@
 #include <span>
 #include <vector>
 
+#include "kernel/path_polygon.h"
 #include "kernel/point3.h"
 
 namespace orv {
 
-// A run of consecutive path CVs that coincide (kernel samePoint), merged into one point.
-struct PathPoint {
-    Point3 at;
-    int first = 0;  // index of the run's first CV
-    int count = 1;  // its multiplicity: above 1 the path has a sharp corner here
-};
-
-// The distinct points of a path polygon, in order. On a closed path a last run that
-// coincides with the first is folded into the first point (its count grows), so the closing
-// segment is never zero; such a first point is a corner.
-std::vector<PathPoint> mergePath(std::span<const Point3> path, bool closed);
-
-// The segment vectors of merged path points (m + 1 of them for m >= 2 points): T[k] comes
-// into point k and T[k + 1] leaves it. The ends of an open path repeat their one segment; on a
-// closed path the closing segment both enters the first point and leaves the last. Empty for
-// fewer than 2 points.
-std::vector<Point3> pathSegments(std::span<const PathPoint> q, bool closed);
-
 // Where a section sits on the path: a local point (x, y, z) goes to x*X + y*Y + z*Z + origin.
-// Z follows the path; X and Y span the section plane. At a corner the frame is no longer
-// orthonormal: it stretches across the bend so that the section keeps its width.
+// Z follows the path; X and Y span the section plane. Where the path bends the frame is no
+// longer orthonormal: it stretches across the bend so that the surface keeps the section's
+// width (by sqrt(2 / (1 + c)) at a sharp corner, 3 / (2 + c) at a smooth bend, c being the
+// cosine of the turn).
 struct PathFrame {
     Point3 origin, X, Y, Z;
     Point3 place(const Point3& local) const {

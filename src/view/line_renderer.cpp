@@ -288,6 +288,15 @@ void LineRenderer::drawNumber(const Point3& world, std::string_view text) {
     lastValid_ = false;
 }
 
+void LineRenderer::drawDot(const Point3& world, int half) {
+    flushRun();
+    if (tester_) return;
+    const Pixel p = project(world);
+    if (!finite(p.x, p.y) || !insideGuard(p.x, p.y)) return;
+    const int x = toPixel(p.x), y = toPixel(p.y), h = std::max(half, 0);
+    canvas_->fillRect(x - h, y - h, x + h + 1, y + h + 1, pen_);
+}
+
 void LineRenderer::fillRect(int left, int top, int right, int bottom, uint32_t colour) {
     flushRun();
     if (!tester_) canvas_->fillRect(left, top, right, bottom, colour);

@@ -157,6 +157,9 @@ class LineRenderer {
     // Digits and '.' in the built-in stroke font, from the point's pixel towards the upper
     // right; other characters are skipped.
     void drawNumber(const Point3& world, std::string_view text);
+    // A dot in the current pen: a filled square of 2 * half + 1 pixels centred on the point's
+    // pixel. It marks a point for the user and is nothing to pick: the pick hook never sees it.
+    void drawDot(const Point3& world, int half);
     void fillRect(int left, int top, int right, int bottom, uint32_t colour);
 
     // Placed objects draw their contents through their placement: M applies before whatever

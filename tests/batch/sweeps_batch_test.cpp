@@ -84,10 +84,11 @@ class SweepScripts : public ::testing::Test {
     std::string out, err;
 };
 
-// A circle of 64 CVs through radius 8 piped with a circle of diameter 2: a torus. The
-// estimate samples the exported mesh, whose chords cut 0.29% off the section and whose
-// sampling loses a little more on so thin a wire; the section rows, placed at the path's CVs,
-// also narrow the tube across by 0.16%.
+// A circle of 64 CVs through radius 8 piped with a circle of diameter 2: a torus. Against
+// the volume of the shape as drawn (Pappus with the 6-CV section's own area, which is 0.43%
+// short of a true circle's), the STL loses only what its chords cut off the section (0.29%).
+// The estimate samples that mesh on planes of the 0.05 mm grid laid from the box's lower
+// corner, the first of them touching the wire, which reads about 0.37% low on so thin a wire.
 TEST_F(SweepScripts, CircularPipeAlongAClosedCircleIsATorus) {
     const fs::path design = make("torus",
                                  "view front\n"
@@ -95,13 +96,15 @@ TEST_F(SweepScripts, CircularPipeAlongAClosedCircleIsATorus) {
                                  "command surface.pipe \"Circular section\"=on Diameter=2\n");
     const double volume = estimatedVolume(design);
     const double expected = 2 * std::numbers::pi * 8 * sectionArea(1);
-    EXPECT_NEAR(volume, expected, 0.01 * expected);
+    EXPECT_NEAR(volume, expected, 0.0075 * expected);
     const double circle = 2 * std::numbers::pi * std::numbers::pi * 8;
-    EXPECT_NEAR(volume, circle, 0.015 * circle) << "against the true circle";
+    EXPECT_NEAR(volume, circle, 0.0125 * circle) << "against the true circle";
     const std::string report = admesh(design);
     expectClosed(report);
     if (const size_t at = report.find("Volume   :"); at != std::string::npos) {
-        EXPECT_NEAR(std::atof(report.c_str() + at + 10), expected, 0.005 * expected);
+        const double stl = std::atof(report.c_str() + at + 10);
+        EXPECT_NEAR(stl, expected, 0.0035 * expected);
+        EXPECT_NEAR(stl, circle, 0.0075 * circle) << "against the true circle";
     }
 }
 
@@ -169,6 +172,80 @@ TEST_F(SweepScripts, LoftRefusesAMismatchingRingAndGoesOn) {
     EXPECT_EQ(surfaces, 1);
     EXPECT_EQ(removed, 2);
     EXPECT_EQ(kept, 1) << "the refused ring stays as it was";
+}
+
+// Three 8-CV rings lying flat at heights 2, 4 and 6 mm, and a loft started on them that has
+// picked them from the foot up (edge on, in the front view), with `buttons` pressed after it.
+std::string threeRingLoft(const std::string& buttons) {
+    std::string script =
+        "view front\n"
+        "press left 5 5 in front 800x600\n"
+        "release left 5 5 in front 800x600\n"
+        "view top\n";
+    for (int height : {2, 4, 6})
+        script +=
+            "pick none\ncommand curve.circle \"No. of CV's\"=8 Diameter=5\n"
+            "command \"Deform/Transform\" Move=1 \"Move Horizontal\"=0 "
+            "\"Move Vertical\"=0 \"Move In / Out\"=" +
+            std::to_string(height) + "\n";
+    script += "command surface.loft\n";
+    for (int y : {276, 253, 229})
+        for (const char* verb : {"press", "release"})
+            script += std::string(verb) + " left 414 " + std::to_string(y) + " in front 800x600\n";
+    return script + buttons;
+}
+
+std::vector<Point3> loftNet(const fs::path& design) {
+    Document doc;
+    EXPECT_EQ(openDesignFile(doc, design), StatusCode::Ok);
+    std::vector<Point3> net;
+    doc.objects().forEach([&](const ModelObject& o) {
+        if (o.classNumber() == kClassSurface) net = static_cast<const SurfaceObject&>(o).cvs;
+    });
+    return net;
+}
+
+// The loft bar's buttons pressed from a script act on the last section as the desktop's do:
+// Reverse Section turns the last ring's CVs round and leaves the others; pressed twice it
+// gives the plain loft back.
+TEST_F(SweepScripts, ScriptPressesTheLoftBarsButtons) {
+    const std::vector<Point3> plain = loftNet(make("plain", threeRingLoft("")));
+    ASSERT_EQ(plain.size(), 24u);
+    const std::vector<Point3> turned =
+        loftNet(make("turned", threeRingLoft("button \"Reverse Section\"\n")));
+    ASSERT_EQ(turned.size(), 24u);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(turned[i], plain[i]) << "CV " << i;
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(turned[16 + i], plain[16 + 7 - i]) << "CV " << i;
+    EXPECT_EQ(loftNet(make("twice", threeRingLoft("button \"reverse section\"\n"
+                                                  "button \"Reverse Section\"\n"))),
+              plain);
+}
+
+// Buttons that cannot be pressed fail their line and name it; the loft is not touched.
+TEST_F(SweepScripts, LoftBarButtonsThatCannotBePressedFailTheLine) {
+    struct Case {
+        const char* name;
+        std::string script, message;
+    } cases[] = {
+        {"a curve section has one row to reverse or swap", threeRingLoft("button \"Swap UV\"\n"),
+         "\"Swap UV\" cannot be pressed for the last section"},
+        {"one row", threeRingLoft("button \"Reverse Surface\"\n"),
+         "\"Reverse Surface\" cannot be pressed for the last section"},
+        {"no loft", "button \"Reverse Section\"\n",
+         "There is no loft bar: the loft is not running"},
+        {"loft ended", threeRingLoft("command pick.pick\nbutton \"Reverse Section\"\n"),
+         "There is no loft bar"},
+        {"unknown", threeRingLoft("button Flip\n"), "unknown button \"Flip\""},
+        {"no text", threeRingLoft("button\n"), "\"button\" takes 1 argument"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path ovs = dir / "bad.ovs", ovd = dir / "bad.ovd";
+        std::ofstream(ovs) << c.script;
+        EXPECT_NE(batch({"script", ovs.string(), "--save", ovd.string()}), 0);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(ovd));
+    }
 }
 
 }  // namespace

@@ -72,6 +72,64 @@ TEST(ExtendDrag, SetsTheVectorFromTheDragInScreenTerms) {
     }
 }
 
+// "Setup..." of Extend to Solid: the same pixels as the Extend drag above give the same
+// rounded screen components, kept as a world offset: right and up of each view, the depth
+// component cleared, never "-0". The arrow runs from the snapped start along the offset, and
+// picking does not happen.
+TEST(FacetOffsetDrag, SetsTheWorldOffsetFromTheDragInEachView) {
+    struct Case {
+        int direction;
+        Point3 start, offset;  // world
+    };
+    const Case cases[] = {
+        {viewdir::kFront, {1, 0, 0}, {2.5f, 0, 1}},
+        {viewdir::kBack, {-1, 0, 0}, {-2.5f, 0, 1}},
+        {viewdir::kRight, {0, 1, 0}, {0, 2.5f, 1}},
+        {viewdir::kTop, {1, 0, 0}, {2.5f, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "view " + std::to_string(c.direction);
+        Scene s(c.direction);
+        ModelObject* curve = s.doc.objects().append(test::makeCurve({{-5, 0, 0}, {5, 0, 0}}));
+        FacetSolidArgs args;
+        args.x = args.y = args.z = 7.0;
+        int calls = 0;
+        FacetOffsetDragOperation op(s.interaction, args, 9023, [&] { ++calls; });
+        openDialogDrag(s.interaction, op);
+        EXPECT_EQ(s.interaction.current(), &op);
+        s.drag({{412, 300}, {426, 300}, {440, 286}});
+        expectNear(args.offset(), c.offset, what);
+        for (double v : {args.x, args.y, args.z}) {
+            if (v == 0.0) {
+                EXPECT_FALSE(std::signbit(v)) << what;
+            }
+        }
+        EXPECT_EQ(calls, 2) << what;
+        expectNear(op.startPoint(), c.start, what);
+        EXPECT_EQ(s.previewSegments(), 3u) << what;  // shaft and two head strokes
+        EXPECT_EQ(curve->state, objstate::kNormal) << what;
+        EXPECT_EQ(validate(args), "") << what;
+        closeDialogDrag(s.interaction, op);
+        EXPECT_EQ(s.previewSegments(), 0u) << what;
+    }
+}
+
+// A drag that comes back to where it started gives the zero offset, which the dialog then
+// refuses on OK; the right button starts on the origin's plane unsnapped, as Extend's does.
+TEST(FacetOffsetDrag, RightButtonAndTheZeroOffset) {
+    Scene s;
+    FacetSolidArgs args;
+    args.y = 3.0;
+    FacetOffsetDragOperation op(s.interaction, args);
+    openDialogDrag(s.interaction, op);
+    s.drag({{404, 300}, {432, 300}}, 1);
+    expectNear(args.offset(), {2.5f, 0, 0});
+    s.drag({{404, 300}, {432, 300}, {404, 300}});
+    expectNear(args.offset(), {0, 0, 0});
+    EXPECT_NE(validate(args), "");
+    closeDialogDrag(s.interaction, op);
+}
+
 TEST(ExtendDrag, RightButtonStartsOnTheOriginPlaneUnsnapped) {
     struct Case {
         int button;

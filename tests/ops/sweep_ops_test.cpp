@@ -195,5 +195,39 @@ TEST(RailOperation, MultipleAlternatesSectionsAndRailCvs) {
     EXPECT_EQ(rail->inputs().positions, (std::vector<int>{0, 2, 4}));
 }
 
+// "Multiple" marks the rail CVs it has been given with a blue dot centred on the CV, and only
+// those: the CV the next section will sit at, then every CV already taken.
+TEST(RailOperation, MultipleMarksTheChosenRailCvsWithBlueDots) {
+    Scene s;
+    s.row(10, 5);  // the rail: CVs at x = -4, -2, 0, 2, 4
+    auto* sec = static_cast<CurveObject*>(s.add(makeCurve({{-1, 0, -8}, {0, 0, -7}, {1, 0, -8}})));
+    sec->state = objstate::kNormal;
+    RailArgs args;
+    args.rail = 1;  // Horizontal
+    args.section = RailSectionKind::Multiple;
+    ASSERT_TRUE(startRail(s.interaction, args));
+    // The centres of the blue dots now on the view.
+    auto dots = [&] {
+        s.interaction.redrawAllViews();
+        std::vector<PixelPoint> out;
+        for (const RecordingCanvas::Fill& f : s.view.image().fills) {
+            if (f.colour != kRailCvColour) continue;
+            EXPECT_EQ(f.right - f.left, 2 * kRailCvDot + 1);
+            EXPECT_EQ(f.bottom - f.top, 2 * kRailCvDot + 1);
+            out.push_back({(f.left + f.right - 1) / 2, (f.top + f.bottom - 1) / 2});
+        }
+        return out;
+    };
+    s.click(s.at(1, 10));
+    s.click(s.at(0, -7.25f));
+    EXPECT_TRUE(dots().empty()) << "no CV is chosen yet";
+    s.click(s.at(0, 10));  // CV 2
+    EXPECT_EQ(dots(), (std::vector<PixelPoint>{s.at(0, 10)}));
+    s.click(s.at(0, -7.25f));  // the section at CV 2: the dot stays
+    EXPECT_EQ(dots(), (std::vector<PixelPoint>{s.at(0, 10)}));
+    s.click(s.at(2, 10));  // CV 3
+    EXPECT_EQ(dots(), (std::vector<PixelPoint>{s.at(0, 10), s.at(2, 10)}));
+}
+
 }  // namespace
 }  // namespace orv

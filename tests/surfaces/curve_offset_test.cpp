@@ -7,10 +7,12 @@
 #include "curves/ready_made.h"
 #include "curves/views.h"
 #include "kernel/bspline.h"
+#include "model/blocks.h"
 #include "model/design_file.h"
 #include "model/document.h"
 #include "model/objects.h"
 #include "surfaces/offsets.h"
+#include "surfaces/pipes_rails.h"
 
 namespace orv {
 namespace {
@@ -164,6 +166,55 @@ TEST(OffsetCurve, DialogTakesTheRadiusAndOneOfThreeSides) {
     EXPECT_EQ(validate(a), "");
     a.offsetRadius = 1e9;
     EXPECT_NE(validate(a), "");
+}
+
+// A rounded block's inset profile is the offset curve of its profile by the radius, taken
+// about the block's growing direction (towards the viewer of the standard views): the wall of
+// a chamfered block stands on the curve Offset Curve draws about that direction. Smooth CVs,
+// tripled corners and both directions of travel, in two views.
+TEST(CurveOffset, BlockInsetIsTheOffsetCurve) {
+    ViewAxes top;
+    top.axis[0] = 0, top.axis[1] = 1, top.axis[2] = 2;
+    const ViewAxes front = frontAxes();
+    auto inPlane = [](const ViewAxes& a, float x, float y) {
+        Point3 p{};
+        p[a.axis[0]] = x;
+        p[a.axis[1]] = y;
+        return p;
+    };
+    for (const auto& [name, axes] : {std::pair{"top", top}, std::pair{"front", front}}) {
+        std::vector<std::pair<const char*, std::vector<Point3>>> profiles;
+        std::vector<Point3> ring, square;
+        for (int k = 0; k < 8; ++k)
+            ring.push_back(inPlane(axes, 6.0f * std::cos(k * 0.785398f) + 1.0f,
+                                   6.0f * std::sin(k * 0.785398f)));
+        for (auto [x, y] : {std::pair{0.0f, 0.0f}, {10.0f, 0.0f}, {10.0f, 4.0f}, {0.0f, 4.0f}})
+            for (int j = 0; j < 3; ++j) square.push_back(inPlane(axes, x, y));
+        profiles.emplace_back("ring", ring);
+        profiles.emplace_back("ring, clockwise", std::vector<Point3>(ring.rbegin(), ring.rend()));
+        profiles.emplace_back("square", square);
+        for (const auto& [profile, cvs] : profiles) {
+            SCOPED_TRACE(std::string(name) + ", " + profile);
+            BlockArgs args;
+            args.backEnd = BlockObject::kChamfer;
+            args.radius = 0.75;
+            args.thickness = 2.0;
+            auto block = buildBlock({{cvs, 8}}, args, axes);
+            ASSERT_FALSE(block->generatedSides.empty());
+            // The wall: both its rows are the inset profile.
+            const auto& wall = static_cast<const SurfaceObject&>(block->generatedSides[0]);
+            SweepView growing = sweepViewFrom(axes);
+            growing.depth = Point3{};
+            growing.depth[axes.axis[2]] = axes.axis[2] == 1 ? -1.0f : 1.0f;
+            const std::vector<Point3> offset = offsetPolygon(cvs, true, 0.75f, growing);
+            ASSERT_EQ(wall.cvs.size(), 2 * offset.size());
+            for (size_t i = 0; i < offset.size(); ++i) {
+                const Point3& inset = wall.cvs[i];
+                EXPECT_NEAR(inset[axes.axis[0]], offset[i][axes.axis[0]], 1e-5f) << i;
+                EXPECT_NEAR(inset[axes.axis[1]], offset[i][axes.axis[1]], 1e-5f) << i;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ TEST(Pipe, ClosedRingGivesATorus) {
     SurfaceResult r = makePipes(doc, circularPipeSection(circular(2)), sweepViewFrom(front()));
     ASSERT_EQ(r.surfaces.size(), 1u);
     // Pappus with the section's own area: the 6-CV circle through radius 1 encloses 0.43%
-    // less than the true circle. The drawn mesh cuts its corners by about 0.3% more.
+    // less than the true circle. The drawn mesh cuts its corners by 0.29% more; the wire keeps
+    // its width across the ring.
     std::vector<Point3> c = unitCircleSection();
     PointArray pts = curvePoints(c.data(), 6, false, false, true, 64);
     double area = 0;
@@ -177,8 +178,46 @@ TEST(Pipe, ClosedRingGivesATorus) {
         area += (double(p.x) * q.y - double(q.x) * p.y) / 2;
     }
     const double expected = 2 * std::numbers::pi * R * std::fabs(area);
-    EXPECT_NEAR(meshVolume(*r.surfaces[0]), expected, 0.005 * expected);
+    EXPECT_NEAR(meshVolume(*r.surfaces[0]), expected, 0.0035 * expected);
     EXPECT_EQ(r.surfaces[0]->rowClosed, 1u);
+}
+
+// A wire of diameter 2 round a ring of few CVs keeps its diameter across the ring as well as
+// along the ring's axis. The surface blends each row with its neighbours, which would pull it
+// in across a bend by (2 + cos turn) / 3: 10% on an 8-CV ring. Measured where the surface
+// passes a path CV, on the evaluated grid.
+TEST(Pipe, WireKeepsItsDiameterRoundACoarseRing) {
+    for (int n : {6, 8, 16, 64}) {
+        SCOPED_TRACE(n);
+        Document doc;
+        const double R = 8, step = 2 * std::numbers::pi / n;
+        const double f = 3.0 / (std::cos(step) + 2.0);
+        std::vector<Point3> ring;
+        for (int k = 0; k < n; ++k)
+            ring.push_back(
+                {float(R * f * std::cos(k * step)), 0, float(R * f * std::sin(k * step))});
+        addCurve(doc, ring, true);
+        SurfaceResult r = makePipes(doc, circularPipeSection(circular(2)), sweepViewFrom(front()));
+        ASSERT_EQ(r.surfaces.size(), 1u);
+        const SurfaceObject& s = *r.surfaces[0];
+        const PointGrid g = s.grid();
+        ASSERT_FALSE(g.empty());
+        const int res = std::max(1, int(s.rowResolution));
+        for (int e = 0; e < g.rows; e += res) {
+            double inner = 1e9, outer = -1e9, low = 1e9, high = -1e9;
+            for (int c = 0; c < g.columns; ++c) {
+                const Point3& p = g.at(e, c);
+                const double radial = std::hypot(double(p.x), double(p.z));
+                inner = std::min(inner, radial);
+                outer = std::max(outer, radial);
+                low = std::min(low, double(p.y));
+                high = std::max(high, double(p.y));
+            }
+            // The section's own curve reaches radius 1 at its CVs' parameters only.
+            EXPECT_NEAR(outer - inner, high - low, 0.01) << "grid row " << e;
+            EXPECT_NEAR((outer + inner) / 2, R, 0.01) << "grid row " << e;
+        }
+    }
 }
 
 // Two sections blend linearly along the path: on a 5-CV path the rows are 0, 1/4, ... 1 of
