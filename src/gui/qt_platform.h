@@ -2,6 +2,7 @@
 // The desktop's side of the core's platform interfaces.
 #include <QSettings>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 
 #include "app/platform.h"
@@ -23,6 +24,9 @@ class QtDialogSource final : public DialogSource {
     std::function<void(bool open)> modelessState;
     // A control changed a value while the dialog is open (previews in the views follow).
     std::function<void()> valuesChanged;
+    // Where the Material command's chooser finds the material set; without it the command
+    // shows its plain dialog.
+    std::function<std::filesystem::path()> materialDirectory;
 
   private:
     QWidget* parent_;
