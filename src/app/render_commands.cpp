@@ -4,6 +4,7 @@
 #include "base/file_io.h"
 #include "model/objects.h"
 #include "output/slc.h"
+#include "view/display_settings.h"
 
 namespace orv {
 
@@ -135,6 +136,62 @@ Status renderToFile(CommandContext& ctx, const RenderSettings& settings) {
     // Only a finished picture is shown: a failed or cancelled one left no file.
     if (done.ok() && ctx.showFile) ctx.showFile(target);
     return done;
+}
+
+namespace {
+
+// Keeps the rows of a picture, top down.
+class PictureRows final : public ImageRowWriter {
+  public:
+    explicit PictureRows(RgbImage& image) : image_(image) {}
+    bool bottomUp() const override { return false; }
+    Status begin(int width, int height) override {
+        image_.width = width;
+        image_.height = height;
+        image_.rgb.clear();
+        image_.rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+        return {};
+    }
+    Status row(std::span<const uint8_t> rgb) override {
+        image_.rgb.insert(image_.rgb.end(), rgb.begin(), rgb.end());
+        return {};
+    }
+    Status end() override { return {}; }
+
+  private:
+    RgbImage& image_;
+};
+
+}  // namespace
+
+RenderSettings viewRenderSettings(const ViewPictureSettings& view) {
+    RenderSettings s;
+    s.width = view.width;
+    s.height = view.height;
+    s.antiAliasing = view.mode == rendermode::kRendering ? 2 : 1;
+    s.maps = view.mode == rendermode::kRendering;
+    s.background = {static_cast<int>(view.background & 0xFF),
+                    static_cast<int>((view.background >> 8) & 0xFF),
+                    static_cast<int>((view.background >> 16) & 0xFF)};
+    s.backgroundImage = view.backgroundImage;
+    s.layerOn = view.layerOn;
+    s.threads = view.threads;
+    return s;
+}
+
+Result<RgbImage> renderViewPicture(const ObjectList& objects, const RenderCamera& camera,
+                                   const ViewPictureSettings& view, MaterialLibrary& materials,
+                                   Progress* progress) {
+    if (view.mode != rendermode::kShadingInColour && view.mode != rendermode::kRendering)
+        return Status(StatusCode::NothingToDo);
+    if (view.width < 1 || view.height < 1) return Status(StatusCode::NothingToDo);
+    // The view is not an output: an output running now keeps the evaluator to itself.
+    if (solidEvaluationsInProgress() > 0) return Status(StatusCode::NothingToDo);
+    const RenderSettings s = viewRenderSettings(view);
+    RgbImage image;
+    PictureRows rows(image);
+    if (Status st = renderImage(objects, camera, s, materials, rows, progress); !st.ok()) return st;
+    return image;
 }
 
 Status renderToFileCommand(CommandContext& ctx) {

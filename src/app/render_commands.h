@@ -1,7 +1,10 @@
 #pragma once
 // Materials and render to file: the commands of the edit menu that give objects their
 // material, and "Render to file".
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -42,5 +45,26 @@ Status renderDesign(const ObjectList& objects, const RenderCamera& camera,
                     const WriteOptions& options, Progress* progress);
 // The file a render writes for `fileName`.
 std::filesystem::path renderTarget(const std::string& fileName);
+
+// What a view shows in its photo modes, drawn by the renderer at the view's size: "Shading in
+// colour" (rendermode::kShadingInColour) the materials' colours, highlights and transparency
+// without their maps, one ray a pixel; "Rendering" (rendermode::kRendering) the whole look,
+// maps included, anti-aliased 2 x 2. The background is the views' colour (packed
+// 0x00BBGGRR) or their background image when one is shown.
+struct ViewPictureSettings {
+    int width = 0, height = 0;
+    int mode = 0;
+    uint32_t background = 0xC8C8C8;
+    std::shared_ptr<const RgbImage> backgroundImage;
+    std::array<bool, kLayerCount> layerOn = ScanOptions::allLayersOn();
+    int threads = 0;
+};
+RenderSettings viewRenderSettings(const ViewPictureSettings& view);
+// The picture, rows top down. NothingToDo for a mode other than the two photo modes, for a
+// view without pixels, and while an output holds the evaluator (the view then shows its
+// background only); otherwise what renderImage reports.
+Result<RgbImage> renderViewPicture(const ObjectList& objects, const RenderCamera& camera,
+                                   const ViewPictureSettings& view, MaterialLibrary& materials,
+                                   Progress* progress = nullptr);
 
 }  // namespace orv

@@ -78,6 +78,7 @@ MainWindow::MainWindow(AppContext& app) : app_(app) {
     setCentralWidget(mdi_);
     dialogs_ = std::make_unique<QtDialogSource>(this);
     dialogs_->interaction = interaction_.get();
+    dialogs_->materialDirectory = [this] { return app_.materialDirectory(); };
     dialogs_->modelessState = [this](bool open) {
         app_.dialogOpen = open;
         menuBar()->setEnabled(!open);

@@ -29,6 +29,8 @@
 #include <cmath>
 #include <memory>
 
+#include "base/command_id.h"
+#include "gui/material_chooser.h"
 #include "ops/dialog_drag.h"
 
 namespace orv::gui {
@@ -114,6 +116,18 @@ QListWidget* pictureList(const DialogControl& c, const QString& label, QDialog& 
 }  // namespace
 
 Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
+    // The Material command chooses from the material set's tree with its pictures; its one
+    // field takes the chosen name, as a script's word would.
+    if (const DialogControl* name =
+            request.command == toInt(CommandId::Material) && materialDirectory
+                ? request.find("Material")
+                : nullptr) {
+        MaterialChooser chooser(parent_, materialDirectory(), fromStd(request.caption),
+                                name->get());
+        if (chooser.exec() != QDialog::Accepted || chooser.chosen().empty())
+            return Gathered::Cancelled;
+        return name->set(chooser.chosen()).empty() ? Gathered::Ok : Gathered::Cancelled;
+    }
     QDialog dialog(parent_);
     dialog.setWindowTitle(fromStd(request.caption));
     auto* layout = new QVBoxLayout(&dialog);

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QSettings>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 
 #include "app/platform.h"
@@ -24,6 +25,9 @@ class QtDialogSource final : public DialogSource {
     std::function<void(bool open)> modelessState;
     // A control changed a value while the dialog is open (previews in the views follow).
     std::function<void()> valuesChanged;
+    // Where the Material command's chooser finds the material set; without it the command
+    // shows its plain dialog.
+    std::function<std::filesystem::path()> materialDirectory;
 
   private:
     QWidget* parent_;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/render_commands.h"
 #include "gui/app_context.h"
 #include "gui/document_window.h"
 #include "gui/qt_canvas.h"
@@ -94,7 +95,47 @@ void ViewWidget::setRenderMode(int mode) {
 
 void ViewWidget::requestRedraw() {
     sceneDirty_ = true;
+    photoDirty_ = true;
     update();
+}
+
+const QImage& ViewWidget::photoPicture(int mode) {
+    if (!photoDirty_ && photoMode_ == mode && photo_.size() == size()) return photo_;
+    AppContext& app = owner_.app();
+    ViewPictureSettings v;
+    v.width = width();
+    v.height = height();
+    v.mode = mode;
+    v.background = app.display.colours.back;
+    if (app.showBackground && !app.backgroundImage.isNull()) {
+        const QImage rgb = app.backgroundImage.convertToFormat(QImage::Format_RGB888);
+        auto image = std::make_shared<RgbImage>();
+        image->width = rgb.width();
+        image->height = rgb.height();
+        image->rgb.reserve(size_t(rgb.width()) * size_t(rgb.height()) * 3);
+        for (int y = 0; y < rgb.height(); ++y) {
+            const uchar* line = rgb.constScanLine(y);
+            image->rgb.insert(image->rgb.end(), line, line + size_t(rgb.width()) * 3);
+        }
+        v.backgroundImage = std::move(image);
+    }
+    for (int l = 0; l < kLayerCount; ++l) v.layerOn[size_t(l)] = app.layers.visible(l);
+    MaterialLibrary materials(app.materialDirectory());
+    const RenderCamera camera{camera_.viewMatrix, camera_.halfHeight, camera_.zoom};
+    auto picture = renderViewPicture(owner_.document().objects(), camera, v, materials);
+    if (picture.ok()) {
+        photo_ = QImage(picture->rgb.data(), picture->width, picture->height, picture->width * 3,
+                        QImage::Format_RGB888)
+                     .copy();
+    } else {
+        // Nothing to show (another output holds the evaluator, or it failed): the background.
+        photo_ = QImage(size(), QImage::Format_RGB32);
+        const uint32_t c = app.display.colours.back;
+        photo_.fill(QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+    }
+    photoMode_ = mode;
+    photoDirty_ = false;
+    return photo_;
 }
 
 void ViewWidget::saveCleanScene() {
@@ -170,6 +211,8 @@ void ViewWidget::paintGL() {
         sink.endNative = [&] { painter.endNativePainting(); };
         options.hooks.shading = &sink;
         options.shadedCache = &shadedCache_;
+        options.hooks.photo = [&](int mode) { painter.drawImage(0, 0, photoPicture(mode)); };
+        options.plan = planRedraw(camera_, dragging_, false);
         camera_.markAllDirty();
         orv::redrawView(camera_, owner_.document().objects(), renderer, options);
         lastShading_ = shadingSetup(camera_, app.display.colours);
@@ -238,6 +281,10 @@ MouseEvent cameraEvent(QMouseEvent* e, MouseEvent::Type type) {
 void ViewWidget::deliver(const MouseEvent& e, PointerEvent::Kind kind) {
     AppContext& app = owner_.app();
     ViewResponse r = handleCameraInput(camera_, app.camera, e);
+    // Dragging the camera redraws on the fast path; the full mode comes back on release.
+    const bool wasDragging = dragging_;
+    dragging_ = r.interactive && e.buttonsHeld != 0;
+    if (wasDragging && !dragging_) r.redraw = true;
     if (r.captionChanged) owner_.redrawAll();
     if (r.redraw) {
         helpBox_ = false;

@@ -65,6 +65,9 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     // Camera gestures first; what they leave goes to the running operation.
     void deliver(const MouseEvent& e, PointerEvent::Kind kind);
     void renderWire(QImage& target);
+    // The photo modes' picture at the view's size, rendered again only when the scene, the
+    // size or the mode changed since the last one.
+    const QImage& photoPicture(int mode);
     MouseEvent eventFrom(QMouseEvent* e, MouseEvent::Type type) const;
 
     DocumentWindow& owner_;
@@ -75,6 +78,11 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     int depthWidth_ = 0, depthHeight_ = 0;
     ShadingSetup lastShading_;
     bool sceneDirty_ = true;
+    QImage photo_;
+    int photoMode_ = -1;
+    bool photoDirty_ = true;
+    // A camera gesture is being dragged: the photo modes show fast shading meanwhile.
+    bool dragging_ = false;
     // Fast shading's triangles, kept while the design does not change.
     ShadedSceneCache shadedCache_;
     std::unique_ptr<class ImageCanvas> overlayCanvas_;

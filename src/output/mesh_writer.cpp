@@ -103,15 +103,19 @@ void MeshExporter::exportObject(const ModelObject& object) {
 }
 
 void MeshExporter::exportSurface(const SurfaceObject& s) {
-    PointGrid g = s.grid();
+    const bool shaded = writer_.wantsShading();
+    PointGrid g = s.grid(shaded);
     if (g.empty()) return;
     const Placement& top = stack_.back();
     if (!top.identity)
         for (Point3& p : g.points) p = transformPoint(p, top.m);
 
     orientation_ = s.orientation >= 0 ? 1 : -1;
-    gridTriangles(g, orientation_,
-                  [&](const Point3& a, const Point3& b, const Point3& c) { emit(a, b, c); });
+    if (shaded)
+        exportShadedGrid(g, top);
+    else
+        gridTriangles(g, orientation_,
+                      [&](const Point3& a, const Point3& b, const Point3& c) { emit(a, b, c); });
 
     // The caps close the open ends so that the mesh bounds a solid. Each boundary is wound
     // against the grid cells along it, which is why the second cap of a pair flips the flag.
@@ -132,6 +136,71 @@ void MeshExporter::exportSurface(const SurfaceObject& s) {
         scratch_.assign(g.points.end() - g.columns, g.points.end());
         cap(scratch_);
     }
+}
+
+void MeshExporter::exportShadedGrid(const PointGrid& g, const Placement& top) {
+    const size_t count = g.points.size();
+    if (g.du.size() != count || g.dv.size() != count) {
+        gridTriangles(g, orientation_,
+                      [&](const Point3& a, const Point3& b, const Point3& c) { emit(a, b, c); });
+        return;
+    }
+    // The tangents follow the placement as directions; their cross product is then the placed
+    // surface's normal whatever the placement scales or shears.
+    normals_.resize(count);
+    std::vector<bool> own(count);
+    for (size_t i = 0; i < count; ++i) {
+        Point3 du = g.du[i], dv = g.dv[i];
+        if (!top.identity) {
+            du = transformVector(du, top.m);
+            dv = transformVector(dv, top.m);
+        }
+        const Point3 n = cross(du, dv);
+        const float nn = dot(n, n);
+        // A pole (a grid row drawn together into one point) or a fold has no normal of its
+        // own: relative to the tangents' lengths the cross product is then rounding noise.
+        own[i] = std::isfinite(nn) && nn > 1e-6f * dot(du, du) * dot(dv, dv) && nn > 0.0f;
+        normals_[i] = own[i] ? normalize(n) : Point3{};
+    }
+    // Such points take the mean of their neighbours' normals: around a pole that is the axis.
+    for (int r = 0; r < g.rows; ++r)
+        for (int c = 0; c < g.columns; ++c) {
+            const size_t i =
+                static_cast<size_t>(r) * static_cast<size_t>(g.columns) + static_cast<size_t>(c);
+            if (own[i]) continue;
+            Point3 sum;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) {
+                    const int rr = r + dr, cc = c + dc;
+                    if (rr < 0 || rr >= g.rows || cc < 0 || cc >= g.columns) continue;
+                    const size_t j = static_cast<size_t>(rr) * static_cast<size_t>(g.columns) +
+                                     static_cast<size_t>(cc);
+                    if (own[j]) sum = sum + normals_[j];
+                }
+            normals_[i] = sum;  // zero when no neighbour has one: the facet's own is used
+        }
+    const float du = 1.0f / static_cast<float>(std::max(1, g.rows - 1));
+    const float dv = 1.0f / static_cast<float>(std::max(1, g.columns - 1));
+    auto corner = [&](int r, int c) {
+        return CornerShading{normals_[static_cast<size_t>(r) * static_cast<size_t>(g.columns) +
+                                      static_cast<size_t>(c)],
+                             static_cast<float>(r) * du, static_cast<float>(c) * dv};
+    };
+    // The same triangles in the same order as gridTriangles.
+    for (int i = 0; i + 1 < g.rows; ++i)
+        for (int j = 0; j + 1 < g.columns; ++j) {
+            const Point3 &p00 = g.at(i, j), &p10 = g.at(i + 1, j);
+            const Point3 &p11 = g.at(i + 1, j + 1), &p01 = g.at(i, j + 1);
+            const CornerShading s00 = corner(i, j), s10 = corner(i + 1, j);
+            const CornerShading s11 = corner(i + 1, j + 1), s01 = corner(i, j + 1);
+            if (orientation_ >= 0) {
+                emitShaded(p00, p10, p11, {s00, s10, s11});
+                emitShaded(p00, p11, p01, {s00, s11, s01});
+            } else {
+                emitShaded(p00, p11, p10, {s00, s11, s10});
+                emitShaded(p00, p01, p11, {s00, s01, s11});
+            }
+        }
 }
 
 void MeshExporter::cap(const std::vector<Point3>& polygon) {
@@ -164,6 +233,10 @@ void MeshExporter::exportFacets(const FacetObject& f) {
         points = &scratch_;
     }
     const std::vector<Point3>& p = *points;
+    if (!f.flatShaded && writer_.wantsShading()) {
+        exportSmoothFacets(f, p);
+        return;
+    }
     size_t at = 0;
     for (uint32_t k : f.faceSizes) {
         if (k > f.faceIndices.size() - at) return;  // sizes beyond the indices: corrupt
@@ -172,6 +245,35 @@ void MeshExporter::exportFacets(const FacetObject& f) {
         if (k < 3 || std::any_of(idx, idx + k, [&](uint32_t i) { return i >= p.size(); })) continue;
         for (uint32_t m = 1; m + 1 < k; ++m) emit(p[idx[0]], p[idx[m]], p[idx[m + 1]]);
     }
+}
+
+void MeshExporter::exportSmoothFacets(const FacetObject& f, const std::vector<Point3>& p) {
+    // Each face is the same fan as in exportFacets; a face's fan triangles add their
+    // (area-weighted) normals to its vertices.
+    auto eachFan = [&](auto&& fn) {
+        size_t at = 0;
+        for (uint32_t k : f.faceSizes) {
+            if (k > f.faceIndices.size() - at) return;
+            const uint32_t* idx = f.faceIndices.data() + at;
+            at += k;
+            if (k < 3 || std::any_of(idx, idx + k, [&](uint32_t i) { return i >= p.size(); }))
+                continue;
+            for (uint32_t m = 1; m + 1 < k; ++m) fn(idx[0], idx[m], idx[m + 1]);
+        }
+    };
+    normals_.assign(p.size(), Point3{});
+    eachFan([&](uint32_t a, uint32_t b, uint32_t c) {
+        const Point3 n = cross(p[b] - p[a], p[c] - p[a]);
+        if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) return;
+        normals_[a] = normals_[a] + n;
+        normals_[b] = normals_[b] + n;
+        normals_[c] = normals_[c] + n;
+    });
+    eachFan([&](uint32_t a, uint32_t b, uint32_t c) {
+        emitShaded(
+            p[a], p[b], p[c],
+            {CornerShading{normals_[a]}, CornerShading{normals_[b]}, CornerShading{normals_[c]}});
+    });
 }
 
 void MeshExporter::exportBoolean(const BooleanObject& b) {

@@ -6,6 +6,7 @@
 
 #include "kernel/matrix4.h"
 #include "kernel/point3.h"
+#include "kernel/surface_grid.h"
 #include "model/model_object.h"
 
 namespace orv {
@@ -17,6 +18,14 @@ class BooleanObject;
 class GemInstance;
 class BlockObject;
 
+// How a surface looks at one corner of a triangle: the surface's own normal there (not
+// normalised, either side; zero when the surface has none at that point) and its texture
+// coordinates (the surface's parameters over 0..1).
+struct CornerShading {
+    Point3 normal;
+    float u = 0.0f, v = 0.0f;
+};
+
 // A consumer of triangles: begin, any number of triangles, end. The triangles arrive already
 // placed in world coordinates and wound so that their normal (b - a) x (c - a) faces out.
 class MeshWriter {
@@ -25,6 +34,15 @@ class MeshWriter {
     virtual void begin() = 0;
     virtual void triangle(const Point3& a, const Point3& b, const Point3& c) = 0;
     virtual void end() = 0;
+    // A writer that shades (the renderer) asks for the corners' shading: surfaces and
+    // smooth-shaded facet objects then arrive through shadedTriangle, evaluated with their
+    // derivatives, which costs mesh files time they have no use for.
+    virtual bool wantsShading() const { return false; }
+    virtual void shadedTriangle(const Point3& a, const Point3& b, const Point3& c,
+                                const std::array<CornerShading, 3>& corners) {
+        (void)corners;
+        triangle(a, b, c);
+    }
 };
 
 // One facet as mesh files store it.
@@ -89,10 +107,13 @@ struct MeshExportOptions {
 };
 
 // The walk every mesh export shares. It turns shown objects into triangles for one writer:
-// - surfaces: their grid triangles, plus end caps across every open direction;
+// - surfaces: their grid triangles, plus end caps across every open direction (for a shading
+//   writer, the grid triangles with the surface's normals and parameters at their corners;
+//   the caps are flat);
 // - facet objects: each face as a fan from its first vertex, in stored order whatever their
-//   orientation; a face of fewer than three vertices or with an index outside the CVs is
-//   skipped, and face sizes that run past the index list end the object;
+//   orientation (for a shading writer, smooth-shaded ones with each vertex's normal the
+//   area-weighted mean of its faces' normals); a face of fewer than three vertices or with an index
+//   outside the CVs is skipped, and face sizes that run past the index list end the object;
 // - Booleans: their shown children, not combined; a subtraction whose subtractors are hidden
 //   writes only its first child;
 // - gem instances: the library object they resolve to, through every placement on the way;
@@ -128,19 +149,29 @@ class MeshExporter {
         else
             writer_.triangle(a, b, c);
     }
+    void emitShaded(const Point3& a, const Point3& b, const Point3& c,
+                    const std::array<CornerShading, 3>& s) {
+        if (stack_.back().mirrors)
+            writer_.shadedTriangle(a, c, b, {s[0], s[2], s[1]});
+        else
+            writer_.shadedTriangle(a, b, c, s);
+    }
 
     struct Placement {
         Matrix4 m;
         bool identity = true;
         bool mirrors = false;
     };
+    // The grid triangles of a surface with the corners' shading, for writers that want it.
+    void exportShadedGrid(const PointGrid& g, const Placement& top);
+    void exportSmoothFacets(const FacetObject& f, const std::vector<Point3>& points);
 
     MeshWriter& writer_;
     MeshExportOptions options_;
     std::vector<Placement> stack_;
     int orientation_ = 1;
     int depth_ = 0;
-    std::vector<Point3> scratch_, rounded_;
+    std::vector<Point3> scratch_, rounded_, normals_;
 };
 
 // begin, the walk of exportList, end.

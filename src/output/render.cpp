@@ -120,6 +120,7 @@ struct Shader {
     Matrix4 eyeToModel;
     Rgb background{};
     std::vector<const Material*> looks;  // by look index; null for the defaults
+    std::vector<Material> plain;         // the materials without maps, when maps are off
     std::vector<ScanLook> lookInfo;
     Material defaults;
     Point3 eyePoint;  // where reflections are seen from, in eye coordinates
@@ -132,9 +133,10 @@ struct Shader {
         return p;
     }
 
+    // Mode 0 (and any other) takes the surface's own texture coordinates, as given.
     static void textureCoordinates(const ScanLook& look, const Point3& model, float& u, float& v) {
-        u = v = 0.0f;
         if (look.mappingMode < 1 || look.mappingMode > 3) return;
+        u = v = 0.0f;
         const Point3 p = transformPoint(model, look.mappingMatrix);
         if (look.mappingMode == 1) {
             u = (p.x + 1.0f) * 0.5f;
@@ -158,25 +160,28 @@ struct Shader {
         }
     }
 
-    // The colour of the ray of (slice, row) through intervals list[i...].
+    // The colour of the ray of (slice, row) through intervals list[i...]; slice and row are
+    // where the evaluator samples, in frame coordinates.
     Rgb shade(std::span<const ScanInterval> list, size_t i, std::span<const ScanAttributes> attrs,
-              float slice, float row, int layer) const {
+              float slice, float row, int layer, const Rgb& back) const {
         while (i < list.size() && list[i].length() < kThinInterval) ++i;
-        if (i >= list.size() || layer > kMaxTransparentLayers) return background;
+        if (i >= list.size() || layer > kMaxTransparentLayers) return back;
         const IntervalEnd& end = list[i].hi;
         ScanAttributes at;
         if (end.attributes < attrs.size()) at = attrs[end.attributes];
-        Point3 n = at.normal;
+        const SurfaceSample surface = at.sample(slice, row);
+        Point3 n = surface.normal;
         if (n.z < 0.0f) n = {-n.x, -n.y, -n.z};
         const Material& m = at.material >= 0 && static_cast<size_t>(at.material) < looks.size() &&
                                     looks[static_cast<size_t>(at.material)]
                                 ? *looks[static_cast<size_t>(at.material)]
                                 : defaults;
         float tau = m.transparency;
-        const Rgb behind = tau > 0.0f ? shade(list, i + 1, attrs, slice, row, layer + 1) : Rgb{};
+        const Rgb behind =
+            tau > 0.0f ? shade(list, i + 1, attrs, slice, row, layer + 1, back) : Rgb{};
 
         const Point3 eye = eyeOf(slice, row, end.run);
-        float u = 0.0f, v = 0.0f;
+        float u = surface.u, v = surface.v;
         if (at.material >= 0 && static_cast<size_t>(at.material) < lookInfo.size())
             textureCoordinates(lookInfo[static_cast<size_t>(at.material)],
                                transformPoint(eye, eyeToModel), u, v);
@@ -273,6 +278,35 @@ struct Shader {
     }
 };
 
+// The background image stretched over a picture of `width` x `height` pixels: the colour of
+// pixel (x, y), y counted from the top, bilinear between the image's pixel centres and held
+// at its edges (a picture edge is the image's edge, not a blend with the opposite one).
+Rgb stretchedBackground(const RgbImage& image, int x, int y, int width, int height) {
+    auto axis = [](int at, int size, int imageSize, int& i0, int& i1, float& t) {
+        const float f = (static_cast<float>(at) + 0.5f) * static_cast<float>(imageSize) /
+                            static_cast<float>(size) -
+                        0.5f;
+        const float c = std::clamp(f, 0.0f, static_cast<float>(imageSize - 1));
+        i0 = static_cast<int>(std::floor(c));
+        i1 = std::min(i0 + 1, imageSize - 1);
+        t = c - static_cast<float>(i0);
+    };
+    int x0, x1, y0, y1;
+    float tx, ty;
+    axis(x, width, image.width, x0, x1, tx);
+    axis(y, height, image.height, y0, y1, ty);
+    float p[4][3];
+    image.pixel(x0, y0, p[0]);
+    image.pixel(x1, y0, p[1]);
+    image.pixel(x0, y1, p[2]);
+    image.pixel(x1, y1, p[3]);
+    Rgb c;
+    for (size_t k = 0; k < 3; ++k)
+        c[k] = (p[0][k] * (1 - tx) + p[1][k] * tx) * (1 - ty) +
+               (p[2][k] * (1 - tx) + p[3][k] * tx) * ty;
+    return c;
+}
+
 uint8_t toByte(float c) {
     if (!(c > 0.0f)) return 0;
     return static_cast<uint8_t>(std::min(255.0f, std::floor(c * 255.0f + 0.5f)));
@@ -354,6 +388,15 @@ Status renderImage(const ObjectList& objects, const RenderCamera& camera,
             shader.lookInfo.push_back(look);
             shader.looks.push_back(&materials.load(look.material));
         }
+        if (!settings.maps) {
+            // Plain copies, without their maps, kept as long as the shader.
+            shader.plain.reserve(shader.looks.size());
+            for (const Material*& m : shader.looks) {
+                shader.plain.push_back(*m);
+                shader.plain.back().maps = {};
+                m = &shader.plain.back();
+            }
+        }
     }
 
     if (progress) progress->start(uiText(outline ? kOutlineText : kRenderingText));
@@ -381,19 +424,27 @@ Status renderImage(const ObjectList& objects, const RenderCamera& camera,
             std::vector<float> line(static_cast<size_t>(cols) * 3);
             for (int k = 0; k < a; ++k) {
                 const int slice = y * a + k;
-                for (int c = 0; c < cols; ++c)
+                const RgbImage* image = settings.backgroundImage.get();
+                if (image && (image->width < 1 || image->height < 1)) image = nullptr;
+                for (int c = 0; c < cols; ++c) {
+                    const Rgb back = image
+                                         ? stretchedBackground(
+                                               *image, c, up ? rows - 1 - slice : slice, cols, rows)
+                                         : shader.background;
                     for (int ch = 0; ch < 3; ++ch)
                         line[static_cast<size_t>(c) * 3 + static_cast<size_t>(ch)] =
-                            shader.background[static_cast<size_t>(ch)];
+                            back[static_cast<size_t>(ch)];
+                }
                 if (w.eval) {
                     w.eval->advance(slice);
                     const std::span<const ScanAttributes> attrs = w.eval->attributes();
                     for (int r = w.eval->firstRow(), last = w.eval->lastRow(); r <= last; ++r) {
                         const std::span<const ScanInterval> list = w.eval->intervals(r);
                         if (list.empty()) continue;
-                        const Rgb col =
-                            shader.shade(list, 0, attrs, static_cast<float>(slice) + 0.5f,
-                                         static_cast<float>(r) + 0.5f, 0);
+                        float* px = &line[static_cast<size_t>(r) * 3];
+                        const Rgb col = shader.shade(
+                            list, 0, attrs, static_cast<float>(slice) + kScanSample,
+                            static_cast<float>(r) + kScanSample, 0, Rgb{px[0], px[1], px[2]});
                         for (int ch = 0; ch < 3; ++ch)
                             line[static_cast<size_t>(r) * 3 + static_cast<size_t>(ch)] =
                                 col[static_cast<size_t>(ch)];
@@ -460,41 +511,37 @@ Status renderImage(const ObjectList& objects, const RenderCamera& camera,
     return out.end();
 }
 
+std::unique_ptr<SurfaceObject> materialPreviewBall() {
+    // Rings of six CVs at 60 degree steps, closed around; the first and last rings drawn
+    // together into the poles, which the surface meets. The middle rings stand out by the
+    // factor a closed ring of six needs to pass through the radius, and the latitudes are
+    // spread so that the smoothing across rings leaves a round outline.
+    constexpr int kAround = 6;
+    constexpr double kLatitude[] = {-90.0, -58.0, -19.0, 19.0, 58.0, 90.0};
+    const double ring = 3.0 / (std::cos(std::numbers::pi / 3.0) + 2.0);
+    std::vector<Point3> cvs;
+    for (double latitude : kLatitude) {
+        const double phi = latitude * std::numbers::pi / 180.0;
+        const bool pole = std::fabs(latitude) == 90.0;
+        const double r = pole ? 0.0 : std::cos(phi) * ring * 1.08;
+        const double z = pole ? std::sin(phi) : std::sin(phi) * 1.12;
+        for (int k = 0; k < kAround; ++k) {
+            const double t = 2.0 * std::numbers::pi * k / kAround;
+            cvs.push_back({static_cast<float>(r * std::cos(t)), static_cast<float>(r * std::sin(t)),
+                           static_cast<float>(z)});
+        }
+    }
+    auto ball = std::make_unique<SurfaceObject>();
+    ball->setCvs(std::move(cvs));
+    ball->rows = std::size(kLatitude);
+    ball->columns = kAround;
+    ball->columnClosed = 1;
+    return ball;
+}
+
 Status renderMaterialPreview(const std::string& material, MaterialLibrary& materials,
                              std::ostream& out) {
-    // A fine latitude-longitude ball of radius 1: facets small enough that their flat
-    // shading reads as a smooth highlight at this size.
-    constexpr int kStacks = 48, kAround = 64;
-    auto ball = std::make_unique<FacetObject>();
-    std::vector<Point3> p;
-    p.push_back({0, 0, -1});
-    for (int s = 1; s < kStacks; ++s) {
-        const double phi = std::numbers::pi * s / kStacks - std::numbers::pi / 2;
-        for (int a = 0; a < kAround; ++a) {
-            const double t = 2 * std::numbers::pi * a / kAround;
-            p.push_back({static_cast<float>(std::cos(phi) * std::cos(t)),
-                         static_cast<float>(std::cos(phi) * std::sin(t)),
-                         static_cast<float>(std::sin(phi))});
-        }
-    }
-    p.push_back({0, 0, 1});
-    const auto ring = [](int s, int a) {
-        return static_cast<uint32_t>(1 + (s - 1) * kAround + a % kAround);
-    };
-    const uint32_t top = static_cast<uint32_t>(p.size() - 1);
-    for (int a = 0; a < kAround; ++a) {
-        ball->faceSizes.push_back(3);
-        ball->faceIndices.insert(ball->faceIndices.end(), {0, ring(1, a + 1), ring(1, a)});
-        for (int s = 1; s + 1 < kStacks; ++s) {
-            ball->faceSizes.push_back(4);
-            ball->faceIndices.insert(ball->faceIndices.end(), {ring(s, a), ring(s, a + 1),
-                                                               ring(s + 1, a + 1), ring(s + 1, a)});
-        }
-        ball->faceSizes.push_back(3);
-        ball->faceIndices.insert(ball->faceIndices.end(),
-                                 {ring(kStacks - 1, a), ring(kStacks - 1, a + 1), top});
-    }
-    ball->setCvs(std::move(p));
+    auto ball = materialPreviewBall();
     ball->materialName = material;
     ObjectList list;
     list.append(std::move(ball));

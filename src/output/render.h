@@ -14,19 +14,20 @@
 // is a strips of supersampled rows (outline drawing: those rows and their neighbours' depths).
 //
 // Shading of one pixel: skip intervals thinner than kThinInterval; the first remaining
-// interval's near end is the visible surface, its facet normal N (turned to the viewer).
-// One white light shines along the view. Materials come from a MaterialLibrary by the
-// objects' material names; maps are looked up bilinearly and repeat with period 1. Texture
-// coordinates: mapping modes 1 (planar), 2 (cylindrical), 3 (spherical) map the surface point
-// through the inverse of the object's mapping matrix; mode 0 (the surface's own parameters)
-// is not carried by the evaluator and maps every point to (0, 0). Bump maps tilt N along two
-// tangents perpendicular to it.
+// interval's near end is the visible surface, with the surface normal N the evaluator
+// interpolates there (turned to the viewer). One white light shines along the view.
+// Materials come from a MaterialLibrary by the objects' material names; maps are looked up
+// bilinearly and repeat with period 1. Texture coordinates: mapping modes 1 (planar),
+// 2 (cylindrical), 3 (spherical) map the surface point through the inverse of the object's
+// mapping matrix; mode 0 takes the coordinates the evaluator carries (a surface's own
+// parameters). Bump maps tilt N along two tangents perpendicular to it.
 //
 // Outline drawing replaces the shading: a depth map, and a pixel is black where the slopes
 // of the depth to its neighbours bend by more than 1 / sensitivity (crease measure
 // 1 - (p q + 1) / sqrt((p^2 + 1)(q^2 + 1))), silhouettes always.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -41,6 +42,7 @@
 namespace orv {
 
 class ObjectList;
+class SurfaceObject;
 
 // What of the view the picture shows: the camera's world -> eye matrix, half the visible
 // height in model units at zoom 1, and the zoom.
@@ -66,6 +68,11 @@ struct RenderSettings {
     // Threads that compute rows (all cores for 0); the file does not depend on it.
     int threads = 0;
     std::array<bool, kLayerCount> layerOn = ScanOptions::allLayersOn();
+    // The views' background image: the picture shows it where no object is, stretched over
+    // the whole picture as the views stretch it over theirs. None: the background colour.
+    std::shared_ptr<const RgbImage> backgroundImage;
+    // Whether the materials' maps are drawn; without them a material shows its colours only.
+    bool maps = true;
 
     // The dialog's fields: file, size, background, anti-aliasing, outline and sensitivity.
     static const std::vector<DialogField<RenderSettings>>& fields();
@@ -83,6 +90,10 @@ const std::vector<std::array<int, 2>>& renderSizePresets();
 Status renderImage(const ObjectList& objects, const RenderCamera& camera,
                    const RenderSettings& settings, MaterialLibrary& materials, ImageRowWriter& out,
                    Progress* progress = nullptr);
+
+// The ball a material preview shows: a closed 6 x 6 CV surface of radius about 1 about the
+// origin, its poles on the Z axis.
+std::unique_ptr<SurfaceObject> materialPreviewBall();
 
 // The material chooser's preview: a ball carrying `material`, 100 x 100 pixels with
 // anti-aliasing 3 on white, as a BMP into `out`.

@@ -159,23 +159,58 @@ class FacetCollector final : public MeshWriter {
     // after `turn`) and of `look`.
     void recordAttributes(const Matrix4& turn, std::vector<ScanAttributes>* out, int32_t look) {
         turn_ = turn;
+        normalTurn_ = inverse(turn, 3);
         attributes_ = out;
         look_ = look;
     }
     void begin() override {}
     void end() override {}
     void triangle(const Point3& a, const Point3& b, const Point3& c) override {
-        if (add(transformPoint(a, frame_), transformPoint(b, frame_), transformPoint(c, frame_)) &&
-            attributes_) {
-            ScanAttributes at;
-            at.normal = unitNormal(transformPoint(a, turn_), transformPoint(b, turn_),
-                                   transformPoint(c, turn_));
-            at.material = look_;
-            attributes_->push_back(at);
+        const Point3 fa = transformPoint(a, frame_), fb = transformPoint(b, frame_),
+                     fc = transformPoint(c, frame_);
+        if (add(fa, fb, fc) && attributes_) attributes_->push_back(record(a, b, c, fa, fb, fc));
+    }
+    bool wantsShading() const override { return attributes_ != nullptr; }
+    void shadedTriangle(const Point3& a, const Point3& b, const Point3& c,
+                        const std::array<CornerShading, 3>& corners) override {
+        const Point3 fa = transformPoint(a, frame_), fb = transformPoint(b, frame_),
+                     fc = transformPoint(c, frame_);
+        if (!add(fa, fb, fc) || !attributes_) return;
+        ScanAttributes at = record(a, b, c, fa, fb, fc);
+        for (size_t k = 0; k < 3; ++k) {
+            // Normals follow the inverse transpose of the turn; a corner without a normal
+            // of its own, or one facing away from the facet (a fold, a face wound the other
+            // way among its neighbours), keeps the facet's.
+            const Point3& n = corners[k].normal;
+            Point3 t;
+            for (int j = 0; j < 3; ++j)
+                t[j] = n.x * normalTurn_(j, 0) + n.y * normalTurn_(j, 1) + n.z * normalTurn_(j, 2);
+            const float tt = dot(t, t);
+            if (std::isfinite(tt) && tt > tol::kNormalizeSquared) {
+                t = t / std::sqrt(tt);
+                if (dot(t, at.normal) < 0.0f) t = -t;
+                // Past a right angle to the facet the surface's normal is no longer what the
+                // facet shows.
+                if (dot(t, at.normal) > 0.0f) at.cornerNormal[k] = t;
+            }
+            at.cornerUv[k] = {corners[k].u, corners[k].v};
         }
+        at.smooth = true;
+        attributes_->push_back(at);
     }
 
   private:
+    ScanAttributes record(const Point3& a, const Point3& b, const Point3& c, const Point3& fa,
+                          const Point3& fb, const Point3& fc) const {
+        ScanAttributes at;
+        at.normal = unitNormal(transformPoint(a, turn_), transformPoint(b, turn_),
+                               transformPoint(c, turn_));
+        at.material = look_;
+        at.corner = {{{fa.x, fa.y}, {fb.x, fb.y}, {fc.x, fc.y}}};
+        at.cornerNormal = {at.normal, at.normal, at.normal};
+        return at;
+    }
+
     // In double precision and by division, so that a face square to an axis gets exactly
     // that axis: a renderer's face-on shade must not drift by a rounding step.
     static Point3 unitNormal(const Point3& a, const Point3& b, const Point3& c) {
@@ -233,6 +268,7 @@ class FacetCollector final : public MeshWriter {
 
     Matrix4 frame_;
     Matrix4 turn_;
+    Matrix4 normalTurn_;  // read transposed: normals follow the inverse transpose of turn_
     std::vector<ScanAttributes>* attributes_ = nullptr;
     int32_t look_ = -1;
     std::vector<ScanFacet>& facets_;
@@ -882,6 +918,33 @@ int SolidEvaluator::lastRow() const {
 std::span<const ScanInterval> SolidEvaluator::intervals(int row) {
     if (!impl_ || !impl_->advanced) return {};
     return impl_->rowIntervals(impl_->root, row);
+}
+
+SurfaceSample ScanAttributes::sample(float slice, float row) const {
+    SurfaceSample out{normal, 0.0f, 0.0f};
+    if (!smooth) return out;
+    const auto &p0 = corner[0], &p1 = corner[1], &p2 = corner[2];
+    const double d = (double{p1[1]} - p2[1]) * (double{p0[0]} - p2[0]) +
+                     (double{p2[0]} - p1[0]) * (double{p0[1]} - p2[1]);
+    if (!(std::fabs(d) > 0.0)) return out;
+    const double x = double{slice} - p2[0], y = double{row} - p2[1];
+    double w[3];
+    w[0] = ((double{p1[1]} - p2[1]) * x + (double{p2[0]} - p1[0]) * y) / d;
+    w[1] = ((double{p2[1]} - p0[1]) * x + (double{p0[0]} - p2[0]) * y) / d;
+    w[2] = 1.0 - w[0] - w[1];
+    double sum = 0.0;
+    for (double& k : w) sum += (k = std::clamp(k, 0.0, 1.0));
+    if (!(sum > 0.0)) return out;
+    Point3 n;
+    for (size_t k = 0; k < 3; ++k) {
+        const float wk = static_cast<float>(w[k] / sum);
+        n = n + cornerNormal[k] * wk;
+        out.u += cornerUv[k][0] * wk;
+        out.v += cornerUv[k][1] * wk;
+    }
+    const float nn = dot(n, n);
+    if (nn > tol::kNormalizeSquared) out.normal = n / std::sqrt(nn);
+    return out;
 }
 
 std::span<const ScanAttributes> SolidEvaluator::attributes() const {

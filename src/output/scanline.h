@@ -89,15 +89,38 @@ struct ScanOptions {
 };
 
 inline constexpr uint32_t kNoAttributes = 0xFFFFFFFFu;
+// Slice s samples the plane at slice coordinate s + kScanSample, row r the line at row
+// coordinate r + kScanSample (see SolidEvaluator).
+inline constexpr float kScanSample = 0.0001f;
+
+// Where a scan line meets a facet, as a renderer shades it.
+struct SurfaceSample {
+    Point3 normal;  // unit, in the coordinates after ScanFrame::matrix
+    float u = 0.0f, v = 0.0f;
+};
 
 // Surface attributes of one interval end; rendering mode only. Each facet carries one record
 // (its plane's unit normal in the coordinates after ScanFrame::matrix, its surface's look), so
 // the ends of one facet share it; the depth of an end is its run position.
+// Surfaces and smooth-shaded facet objects also give each corner of a facet the surface's own
+// normal (turned to the facet's side) and texture coordinates (a surface's parameters over
+// 0..1); sample() interpolates them where a scan line meets the facet, so a surface shades
+// as smoothly as it is, not as the facets that sample it. Other facets (caps, blocks, flat
+// facet objects) are flat: their corners all carry the facet's normal and (0, 0).
 struct ScanAttributes {
     float depth = 0.0f;
     Point3 normal;
     float u = 0.0f, v = 0.0f;
     int32_t material = -1;  // index into SolidEvaluator::looks(); -1 for none
+    bool smooth = false;
+    std::array<std::array<float, 2>, 3> corner{};  // (slice, row) of each corner
+    std::array<Point3, 3> cornerNormal{};          // unit
+    std::array<std::array<float, 2>, 3> cornerUv{};
+
+    // The normal and texture coordinates where scan line (slice, row), in frame coordinates,
+    // meets the facet: linear between the corners over the facet's (slice, row) shadow, a
+    // point beyond its edges (a rounding step outside) taking the nearest edge's values.
+    SurfaceSample sample(float slice, float row) const;
 };
 
 // How the surfaces of one object look: its material name and texture mapping. The

@@ -134,6 +134,8 @@ TEST(Registry, ViewCommandsMoveTheViewAndItsMarksFollow) {
     } cases[] = {
         {C::QuickWire, rendermode::kQuickWire, viewdir::kFront},
         {C::FastShading, rendermode::kFastShading, viewdir::kFront},
+        {C::ShadingInColour, rendermode::kShadingInColour, viewdir::kFront},
+        {C::Rendering, rendermode::kRendering, viewdir::kFront},
         {C::TopView, rendermode::kNormalWire, viewdir::kTop},
         {C::ThreeDView, rendermode::kNormalWire, viewdir::kThreeD},
     };

@@ -10,6 +10,7 @@
 
 #include "base/file_io.h"
 #include "model/objects.h"
+#include "view/display_settings.h"
 #include "view/view_camera.h"
 
 namespace orv {
@@ -116,8 +117,9 @@ TEST_F(RenderCommands, EditMaterialSavesTheFileAndItsPreview) {
     EXPECT_EQ(read->transparency, 5);
     EXPECT_EQ(read->maps[kTextureMap], "grain");
     EXPECT_EQ(memory.material.name, "Blue");
-    // The preview: a 100 x 100 BMP whose corner is the white background and whose centre is
-    // the ball, bluer than it is red.
+    // The preview: a 100 x 100 BMP whose corner is the white background and whose middle
+    // row is the ball, bluer than it is red. (The very centre faces the light: a shiny ball's
+    // highlight is white there, so the colour is read a little to its side.)
     Result<std::vector<uint8_t>> preview = readFile(dir / "materials" / "Blue.bmp");
     ASSERT_TRUE(preview.ok());
     Result<RgbImage> img = readBmp(*preview);
@@ -125,7 +127,7 @@ TEST_F(RenderCommands, EditMaterialSavesTheFileAndItsPreview) {
     ASSERT_EQ(img->width, 100);
     ASSERT_EQ(img->height, 100);
     EXPECT_EQ(img->rgb[0], 255);
-    const size_t centre = (50 * 100 + 50) * 3;
+    const size_t centre = (50 * 100 + 22) * 3;
     EXPECT_GT(img->rgb[centre + 2], img->rgb[centre]);
 
     // The dialog opens with the current material's file: opening it again and confirming
@@ -175,6 +177,71 @@ TEST_F(RenderCommands, RenderToFileNeedsAViewAndLeavesNothingWhenCancelled) {
     ASSERT_GT(jpg.size(), 2u);
     EXPECT_EQ(jpg[0], 0xFF);
     EXPECT_EQ(jpg[1], 0xD8);
+}
+
+// The views' photo modes: "Shading in colour" shows the materials' colours without their
+// maps, "Rendering" the whole look; both over the views' background colour, the picture as
+// large as the view. Other modes are not the renderer's to draw.
+TEST_F(RenderCommands, ViewPictureShowsColoursOrTheWholeLook) {
+    // A green material with a red texture: the texture screens over the colour, so the map
+    // shows as red added to the green.
+    fs::create_directories(ctx.materialDirectory / kTextureMapFolder);
+    std::vector<uint8_t> red = bmpHeader(1, 1, 0);
+    red.insert(red.end(), {0, 0, 255, 0});
+    std::ofstream(ctx.materialDirectory / kTextureMapFolder / "red.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(red.data()), static_cast<std::streamsize>(red.size()));
+    MaterialFile m;
+    m.ambient = {0, 0, 0};
+    m.diffuse = {0, 255, 0};
+    m.specular = {0, 0, 0};
+    m.maps[kTextureMap] = "red";
+    const std::vector<uint8_t> bytes = materialBytes(m);
+    std::ofstream(ctx.materialDirectory / "Leaf.mtl", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    auto c = cube(-5, 5);
+    c->materialName = "Leaf";
+    doc.objects().append(std::move(c));
+
+    ViewCamera view;
+    view.setSize(60, 40);
+    CameraShared shared;
+    view.setDirection(viewdir::kTop, false, shared);
+    const RenderCamera camera{view.viewMatrix, view.halfHeight, view.zoom};
+    struct Case {
+        int mode;
+        std::array<int, 3> middle;
+    } cases[] = {{rendermode::kShadingInColour, {0, 255, 0}},
+                 {rendermode::kRendering, {255, 255, 0}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.mode);
+        ViewPictureSettings v;
+        v.width = 60;
+        v.height = 40;
+        v.mode = k.mode;
+        v.background = 0x0A1428;  // red 40, green 20, blue 10
+        MaterialLibrary lib(ctx.materialDirectory);
+        auto picture = renderViewPicture(doc.objects(), camera, v, lib);
+        ASSERT_TRUE(picture.ok()) << picture.status().message();
+        ASSERT_EQ(picture->width, 60);
+        ASSERT_EQ(picture->height, 40);
+        ASSERT_EQ(picture->rgb.size(), 60u * 40u * 3u);
+        auto at = [&](int x, int y) {
+            const uint8_t* p = &picture->rgb[static_cast<size_t>(y * 60 + x) * 3];
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(at(30, 20), k.middle);
+        EXPECT_EQ(at(0, 0), (std::array<int, 3>{40, 20, 10}));
+    }
+    for (int mode : {rendermode::kNormalWire, rendermode::kFastShading}) {
+        ViewPictureSettings v;
+        v.width = 60;
+        v.height = 40;
+        v.mode = mode;
+        MaterialLibrary lib(ctx.materialDirectory);
+        EXPECT_EQ(renderViewPicture(doc.objects(), camera, v, lib).status().code(),
+                  StatusCode::NothingToDo);
+    }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <QtTest>
 #include <filesystem>
@@ -33,6 +34,7 @@
 #include "gui/gl_format.h"
 #include "gui/hotkeys_dialog.h"
 #include "gui/main_window.h"
+#include "gui/material_chooser.h"
 #include "gui/progress_window.h"
 #include "gui/slice_window.h"
 #include "gui/view_widget.h"
@@ -41,6 +43,7 @@
 #include "model/objects.h"
 #include "ops/curve_operation.h"
 #include "ops/transform.h"
+#include "output/material.h"
 #include "output/slicer.h"
 
 namespace fs = std::filesystem;
@@ -978,6 +981,127 @@ class GuiTest : public QObject {
         QVERIFY(curve->cvs == before);
         window->runCommand(57644);
         QVERIFY(curve->cvs == bent);
+    // "Shading in colour" and "Rendering" draw the design through the renderer in its
+    // materials' colours (fast shading uses the layer colour), and carry the menu's radio
+    // mark; dragging the camera meanwhile draws fast shading, and the full mode comes back on
+    // release.
+    void photoModesShowTheMaterials() {
+        const fs::path materials = app->materialDirectory();
+        fs::create_directories(materials);
+        MaterialFile red;
+        red.ambient = {40, 0, 0};
+        red.diffuse = {230, 30, 30};
+        red.specular = {255, 255, 255};
+        red.shininess = 60;
+        const std::vector<uint8_t> bytes = materialBytes(red);
+        std::ofstream(materials / "Red.mtl", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+        ViewWidget* v = freshView(3200);
+        DocumentWindow* doc = window->activeDocument();
+        Document& design = doc->document();
+        QVERIFY(insertDesignFile(design, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd").ok());
+        design.objects().forEach([](ModelObject& o) { o.materialName = "Red"; });
+        v->zoomAll();
+        auto redShare = [](const QImage& image) {
+            qint64 n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.red() > c.green() + 60 && c.red() > c.blue() + 60) ++n;
+                }
+            return double(n) / (double(image.width()) * image.height());
+        };
+        struct Case {
+            int command, mode;
+        } cases[] = {{3103, rendermode::kFastShading},
+                     {3104, rendermode::kShadingInColour},
+                     {3105, rendermode::kRendering}};
+        for (const Case& c : cases) {
+            window->runCommand(c.command);
+            QCOMPARE(v->renderMode(), c.mode);
+            for (int other : {3100, 3101, 3102, 3103, 3104, 3105})
+                QCOMPARE(window->action(other)->isChecked(), other == c.command);
+            const QImage image = v->grabFramebuffer();
+            keep(image, QStringLiteral("photo_mode%1").arg(c.command));
+            const double share = redShare(image);
+            if (c.mode == rendermode::kFastShading)
+                QVERIFY2(share < 0.001, qPrintable(QString::number(share)));
+            else
+                QVERIFY2(share > 0.03, qPrintable(QString::number(share)));
+        }
+
+        // A drag turns the view on the fast path, and the rendering is back after release.
+        const QPoint c(v->width() / 2, v->height() / 2);
+        v->setFocus();
+        QTest::keyPress(v, Qt::Key_Tab);
+        QTest::mousePress(v, Qt::LeftButton, {}, c);
+        QTest::mouseMove(v, c + QPoint(10, 0));
+        QTest::mouseMove(v, c + QPoint(20, 0));
+        QVERIFY(redShare(v->grabFramebuffer()) < 0.001);
+        QTest::mouseRelease(v, Qt::LeftButton, {}, c + QPoint(20, 0));
+        QTest::keyRelease(v, Qt::Key_Tab);
+        const QImage after = v->grabFramebuffer();
+        keep(after, "photo_mode3105_after_drag");
+        QVERIFY(redShare(after) > 0.03);
+        window->runCommand(3101);
+    }
+
+    // The Material command chooses from the material directory's tree: it opens at the
+    // current material, shows each material with its preview picture (rendered when it has
+    // none stored), and gives the chosen one, named by its folder, to the picked objects.
+    void materialChooserGivesTheChosenMaterial() {
+        const fs::path materials = app->materialDirectory();
+        MaterialFile plain;
+        plain.specular = {0, 0, 0};
+        for (const char* name : {"Gold.mtl", "Red.mtl", "Stones/Ruby.mtl"}) {
+            plain.diffuse = name[0] == 'G' ? std::array<int32_t, 3>{220, 180, 40}
+                                           : std::array<int32_t, 3>{200, 10, 40};
+            fs::create_directories((materials / name).parent_path());
+            const std::vector<uint8_t> bytes = materialBytes(plain);
+            std::ofstream(materials / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        freshView(3200);
+        Document& design = window->activeDocument()->document();
+        QVERIFY(insertDesignFile(design, fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd").ok());
+        design.objects().forEach([](ModelObject& o) { o.state = objstate::kPicked; });
+
+        QStringList rootList, stonesList;
+        QString startedAt;
+        bool pictures = true;
+        QVERIFY(withDialog<MaterialChooser>(
+            "Orivanta Materials",
+            [&](MaterialChooser* dlg) {
+                auto names = [&] {
+                    QStringList out;
+                    for (int i = 0; i < dlg->materials()->count(); ++i) {
+                        out << dlg->materials()->item(i)->text();
+                        pictures = pictures && !dlg->materials()->item(i)->icon().isNull();
+                    }
+                    return out;
+                };
+                rootList = names();
+                startedAt = QString::fromStdString(dlg->chosen());
+                QTreeWidgetItem* root = dlg->folders()->topLevelItem(0);
+                QTreeWidgetItem* stones = nullptr;
+                for (int i = 0; root && i < root->childCount(); ++i)
+                    if (root->child(i)->text(0) == "Stones") stones = root->child(i);
+                if (!stones) return dlg->reject();
+                dlg->folders()->setCurrentItem(stones);
+                stonesList = names();
+                dlg->materials()->setCurrentRow(0);
+                keep(dlg->grab().toImage(), "dialog_material_chooser");
+                dlg->accept();
+            },
+            [&] { window->runCommand(2600); }));
+        QCOMPARE(rootList, (QStringList{"Gold", "Red"}));
+        QCOMPARE(startedAt, QString("Gold"));
+        QCOMPARE(stonesList, QStringList{"Ruby"});
+        QVERIFY(pictures);
+        design.objects().forEach(
+            [](const ModelObject& o) { QCOMPARE(o.materialName, std::string("Stones/Ruby")); });
+        QCOMPARE(app->memory.material.name, std::string("Stones/Ruby"));
     }
 
     void cleanupTestCase() {

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <set>
+#include <sstream>
 
 #include "kernel/view_axes.h"
 #include "output/solids.h"
@@ -346,6 +348,232 @@ TEST(Render, EmptyDesignGivesTheBackground) {
     ASSERT_TRUE(renderImage(list, topCamera(), s, none, pic).ok());
     ASSERT_EQ(pic.rows.size(), 3u);
     EXPECT_EQ(pic.at(4, 2), (std::array<int, 3>{1, 2, 3}));
+}
+
+// ---- smooth shading, texture coordinates and the background image ----
+
+// Grey levels of row `y` where the picture is not the background `back`.
+std::vector<int> objectLevels(const Capture& pic, int y, int back) {
+    std::vector<int> out;
+    for (int x = 0; x < pic.width; ++x)
+        if (pic.at(x, y)[0] != back) out.push_back(pic.at(x, y)[0]);
+    return out;
+}
+
+size_t distinct(const std::vector<int>& v) {
+    return std::set<int>(v.begin(), v.end()).size();
+}
+
+// A 24-bit BMP of `w` x `h` pixels, colour(x, y) with y counted from the top.
+template <class F>
+std::vector<uint8_t> bmpOf(int w, int h, F colour) {
+    std::vector<uint8_t> f = bmpHeader(w, h, 0);
+    for (int y = h - 1; y >= 0; --y) {
+        size_t n = 0;
+        for (int x = 0; x < w; ++x) {
+            const std::array<uint8_t, 3> c = colour(x, y);
+            f.insert(f.end(), {c[2], c[1], c[0]});
+            n += 3;
+        }
+        f.resize(f.size() + (bmpStride(w) - n), 0);
+    }
+    return f;
+}
+
+// Shading follows the surface, not the facets that sample it: coarse facets (a six-CV tube
+// at resolution 1, a sphere of 8 x 12 facets) lit head-on show a few flat bands when each
+// facet takes its plane's normal, and a run of grey levels rising to the middle when the
+// normal is the surface's own (or, for a smooth-shaded facet object, the mean of its faces').
+TEST(RenderShading, CurvedSurfacesShadeSmoothly) {
+    MaterialLibrary none({});
+    auto coarseTube = [] {
+        auto t = test::tube(8.0f, -8.0f, 8.0f, 6);
+        t->rowResolution = t->columnResolution = 1;
+        return t;
+    };
+    auto sphere = [](bool flatShaded) {
+        auto f = test::sphere({0, 0, 0}, 9.0f, 8, 12);
+        f->flatShaded = flatShaded;
+        return f;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<ModelObject>()> make;
+        int view;
+        bool smooth;
+    } cases[] = {
+        {"tube surface", coarseTube, kFrontView, true},
+        {"smooth-shaded facet sphere", [&] { return sphere(false); }, kTopView, true},
+        {"flat-shaded facet sphere", [&] { return sphere(true); }, kTopView, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjectList list = listOf(c.make());
+        Capture pic;
+        const RenderCamera camera{directionRotation(c.view), 25.0f, 1.0f};
+        ASSERT_TRUE(renderImage(list, camera, small(80, 80), none, pic).ok());
+        const std::vector<int> row = objectLevels(pic, 40, 228);
+        ASSERT_GT(row.size(), 20u);
+        if (!c.smooth) {
+            EXPECT_LE(distinct(row), 6u);
+            continue;
+        }
+        EXPECT_GE(distinct(row), 10u);
+        // Brightest where the surface faces the light, darker towards either silhouette.
+        const size_t mid = row.size() / 2;
+        for (size_t i = 1; i + 1 < mid; ++i) {
+            EXPECT_LE(row[i - 1], row[i] + 1) << i;
+            EXPECT_LE(row[row.size() - i], row[row.size() - i - 1] + 1) << i;
+        }
+        // Head-on the default material is 0.5 grey: 128.
+        EXPECT_NEAR(row[mid], 128, 2);
+    }
+}
+
+// The normals the evaluator hands the renderer: unit length, and close to the exact
+// sphere's normal wherever a scan line meets it (a flat facet of 8 x 12 is up to 15 degrees
+// off).
+TEST(RenderShading, SampledNormalsFollowTheSurface) {
+    auto f = test::sphere({0, 0, 0}, 9.0f, 8, 12);
+    f->flatShaded = false;
+    ObjectList list = listOf(std::move(f));
+    ScanFrame frame = ScanFrame::grid(1, 0, 2, {-10, -10, -10}, {0.25f, 0.25f, 0.25f}, 80);
+    ScanOptions options;
+    options.mode = ScanMode::Rendering;
+    SolidEvaluator e;
+    ASSERT_TRUE(e.build(list, frame, options));
+    double worst = 0.0, worstFlat = 0.0;
+    for (int slice = 4; slice < 76; slice += 3) {
+        e.advance(slice);
+        for (int r = e.firstRow(); r <= e.lastRow(); ++r)
+            for (const ScanInterval& iv : e.intervals(r)) {
+                const ScanAttributes& a = e.attributes()[iv.hi.attributes];
+                const Point3 model =
+                    frame.toModel({slice + kScanSample, r + kScanSample, iv.hi.run});
+                const Point3 exact = normalize(model);
+                const SurfaceSample got = a.sample(slice + kScanSample, r + kScanSample);
+                EXPECT_NEAR(length(got.normal), 1.0f, 1e-4f);
+                worst = std::max(worst, double{1.0f - std::fabs(dot(got.normal, exact))});
+                worstFlat = std::max(worstFlat, double{1.0f - std::fabs(dot(a.normal, exact))});
+            }
+    }
+    // Within 6 degrees against beyond 10: the interpolated normal is far closer than the
+    // facet's (what remains is the mean's lean towards the larger faces around a vertex).
+    EXPECT_LT(worst, 1.0 - std::cos(6.0 * std::numbers::pi / 180.0));
+    EXPECT_GT(worstFlat, 1.0 - std::cos(10.0 * std::numbers::pi / 180.0));
+}
+
+// Mapping mode 0 lays a texture by the surface's own parameters: a red and blue checker
+// over a tube seen from the side shows both colours (every point at (0, 0) would show one
+// blend of them everywhere).
+TEST(RenderShading, ModeZeroMapsTheSurfaceParameters) {
+    TempDir dir;
+    fs::create_directories(dir.path() / kTextureMapFolder);
+    const std::vector<uint8_t> checker = bmpOf(16, 16, [](int x, int y) {
+        return ((x / 8) + (y / 8)) % 2 ? std::array<uint8_t, 3>{0, 0, 255}
+                                       : std::array<uint8_t, 3>{255, 0, 0};
+    });
+    std::ofstream(dir.path() / kTextureMapFolder / "checker.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(checker.data()),
+               static_cast<std::streamsize>(checker.size()));
+    MaterialFile m = flat({0, 0, 0});
+    m.maps[kTextureMap] = "checker";
+    dir.material("Checker", m);
+
+    auto tube = test::tube(8.0f, -8.0f, 8.0f);
+    tube->materialName = "Checker";
+    tube->mappingMode = 0;
+    ObjectList list = listOf(std::move(tube));
+    MaterialLibrary lib(dir.path());
+    Capture pic;
+    const RenderCamera front{directionRotation(kFrontView), 25.0f, 1.0f};
+    ASSERT_TRUE(renderImage(list, front, small(80, 80), lib, pic).ok());
+    int red = 0, blue = 0, object = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const auto c = pic.at(x, y);
+            if (c == std::array<int, 3>{228, 228, 228}) continue;
+            ++object;
+            if (c[0] > 2 * c[2] + 20) ++red;
+            if (c[2] > 2 * c[0] + 20) ++blue;
+        }
+    ASSERT_GT(object, 300);
+    EXPECT_GT(red, object / 5);
+    EXPECT_GT(blue, object / 5);
+}
+
+// The views' background image fills the picture where no object is, stretched as the views
+// stretch it, the same way up whichever row order the file wants; a transparent object shows
+// it through, an opaque one hides it.
+TEST(RenderShading, BackgroundImageShowsBehindTheDesign) {
+    TempDir dir;
+    dir.material("Glass", flat({0, 0, 0}, 50));
+    // Top half red, bottom half blue, a green left column: 4 x 4 pixels.
+    auto image = std::make_shared<RgbImage>();
+    image->width = 4;
+    image->height = 4;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t r = y < 2 && x > 0 ? 255 : 0, g = x == 0 ? 255 : 0,
+                          b = y >= 2 && x > 0 ? 255 : 0;
+            image->rgb.insert(image->rgb.end(), {r, g, b});
+        }
+    auto glass = box({8, 8, -2}, {12, 12, 2});
+    glass->materialName = "Glass";
+    ObjectList list = listOf(box({-2, -2, -2}, {2, 2, 2}), std::move(glass));
+    MaterialLibrary lib(dir.path());
+    for (bool up : {false, true}) {
+        SCOPED_TRACE(up ? "bottom up" : "top down");
+        RenderSettings s = small(40, 40);
+        s.backgroundImage = image;
+        Capture pic(up);
+        ASSERT_TRUE(renderImage(list, topCamera(), s, lib, pic).ok());
+        EXPECT_EQ(pic.at(30, 0), (std::array<int, 3>{255, 0, 0}));
+        EXPECT_EQ(pic.at(30, 39), (std::array<int, 3>{0, 0, 255}));
+        EXPECT_EQ(pic.at(0, 0), (std::array<int, 3>{0, 255, 0}));
+        // Between the halves the image is blended, not cut.
+        const auto mid = pic.at(30, 20);
+        EXPECT_GT(mid[0], 60);
+        EXPECT_GT(mid[2], 60);
+        EXPECT_EQ(pic.at(20, 20), (std::array<int, 3>{128, 128, 128}));  // the opaque box
+        // Half-transparent black glass over the image's red half: half of red.
+        EXPECT_EQ(pic.at(28, 12), (std::array<int, 3>{128, 0, 0}));
+    }
+    // Without the image, the colour as before.
+    Capture plain;
+    ASSERT_TRUE(renderImage(list, topCamera(), small(40, 40), lib, plain).ok());
+    EXPECT_EQ(plain.at(30, 0), (std::array<int, 3>{228, 228, 228}));
+}
+
+// The chooser's preview: a round ball in the middle of a white 100 x 100 picture, shaded
+// smoothly from its lit middle.
+TEST(RenderShading, MaterialPreviewIsASmoothBall) {
+    MaterialLibrary none({});
+    std::ostringstream out;
+    ASSERT_TRUE(renderMaterialPreview("Nothing", none, out).ok());
+    const std::string bytes = out.str();
+    auto image = readBmp(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    ASSERT_TRUE(image.ok());
+    ASSERT_EQ(image->width, 100);
+    ASSERT_EQ(image->height, 100);
+    int area = 0, left = 100, right = -1, top = 100, bottom = -1;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const uint8_t* p = &image->rgb[static_cast<size_t>(y * 100 + x) * 3];
+            if (p[0] == 255 && p[1] == 255 && p[2] == 255) continue;
+            ++area;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    const double w = right - left + 1, h = bottom - top + 1;
+    EXPECT_NEAR(w, 85.0, 8.0);
+    EXPECT_NEAR(h / w, 1.0, 0.08);
+    // A disc fills pi / 4 of its box.
+    EXPECT_NEAR(area / (w * h), std::numbers::pi / 4.0, 0.04);
+    std::vector<int> row;
+    for (int x = left; x <= right; ++x)
+        row.push_back(image->rgb[static_cast<size_t>(50 * 100 + x) * 3]);
+    EXPECT_GE(distinct(row), 25u);
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ CommandHandler displayMode(CommandId id) {
     };
 }
 
-CommandRow modeRow(CommandId id, std::string_view name, bool built) {
-    return marked(scoped(CommandScope::View, id, name, built ? displayMode(id) : CommandHandler{}),
-                  CommandMark::Radio, [id](const CommandState& s) {
+CommandRow modeRow(CommandId id, std::string_view name) {
+    return marked(scoped(CommandScope::View, id, name, displayMode(id)), CommandMark::Radio,
+                  [id](const CommandState& s) {
                       return s.view && s.view->renderMode == renderModeForCommand(id);
                   });
 }
@@ -71,13 +71,12 @@ void addViewCommands(CommandRegistry& r) {
                       }),
                CommandMark::Check,
                [](const CommandState& s) { return s.interaction && s.interaction->snap.fine(); }),
-        // Shading in colour and rendering wait for the photo renderer.
-        modeRow(C::NormalWire, "view.normal-wire", true),
-        modeRow(C::QuickWire, "view.quick-wire", true),
-        modeRow(C::MeshWire, "view.mesh-wire", true),
-        modeRow(C::FastShading, "view.fast-shading", true),
-        modeRow(C::ShadingInColour, "view.shading-in-colour", false),
-        modeRow(C::Rendering, "view.rendering", false),
+        modeRow(C::NormalWire, "view.normal-wire"),
+        modeRow(C::QuickWire, "view.quick-wire"),
+        modeRow(C::MeshWire, "view.mesh-wire"),
+        modeRow(C::FastShading, "view.fast-shading"),
+        modeRow(C::ShadingInColour, "view.shading-in-colour"),
+        modeRow(C::Rendering, "view.rendering"),
         directionRow(C::FrontView, "view.front"),
         directionRow(C::RightView, "view.right"),
         directionRow(C::TopView, "view.top"),
