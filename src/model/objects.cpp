@@ -489,6 +489,11 @@ std::unique_ptr<ModelObject> NcPathObject::clone() const {
 void NcPathObject::swapContents(ModelObject& other) {
     swapAs(*this, other);
 }
+BoundingBox NcPathObject::boundingBox(const Matrix4& M) const {
+    BoundingBox box;
+    for (const Point3& p : path) box.grow(transformPoint(p, M));
+    return box;
+}
 
 // ---- registry ----
 

@@ -189,9 +189,14 @@ class NcPathObject final : public ModelObject {
     uint32_t classNumber() const override { return kClassNcPath; }
     std::unique_ptr<ModelObject> clone() const override;
     void swapContents(ModelObject& other) override;
+    // The box of the path's points.
+    BoundingBox boundingBox(const Matrix4& M) const override;
 
     std::string ncFile;
     float scale = 1.0f;
+    // The tool path as the file held it when the object was made (model/nc_path.h); empty
+    // when the file could not be read.
+    std::vector<Point3> path;
 };
 
 // Class registry: a new default object for a stored class number, or nullptr.

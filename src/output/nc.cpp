@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -288,18 +287,21 @@ struct ProfileTable {
     float at(int dc, int dr) const { return v[static_cast<size_t>(dr) * (wc + 1) + dc]; }
 };
 
+// The spread moves every neighbour closer by whole steps, so the window grows by as many.
 template <class F>
-ProfileTable makeTable(double reach, double sx, double sy, int nx, int ny, F&& f) {
+ProfileTable makeTable(double reach, double sx, double sy, int nx, int ny, F&& f,
+                       SampleSpread spread = {}) {
     ProfileTable t;
     // Neighbours outside the grid never count, so the window need not reach beyond it.
-    t.wc = static_cast<int>(std::min<double>(std::floor(reach / sx), nx - 1));
-    t.wr = static_cast<int>(std::min<double>(std::floor(reach / sy), ny - 1));
+    t.wc = static_cast<int>(std::min<double>(std::floor(reach / sx) + spread.columns, nx - 1));
+    t.wr = static_cast<int>(std::min<double>(std::floor(reach / sy) + spread.rows, ny - 1));
     t.wc = std::max(t.wc, 0);
     t.wr = std::max(t.wr, 0);
     t.v.resize(static_cast<size_t>(t.wc + 1) * (t.wr + 1));
     for (int dr = 0; dr <= t.wr; ++dr)
         for (int dc = 0; dc <= t.wc; ++dc) {
-            const double d = std::hypot(dc * sx, dr * sy);
+            const double d = std::hypot(std::max(0, dc - spread.columns) * sx,
+                                        std::max(0, dr - spread.rows) * sy);
             t.v[static_cast<size_t>(dr) * (t.wc + 1) + dc] = static_cast<float>(f(d));
         }
     return t;
@@ -356,7 +358,9 @@ HeightMap lowerByBall(const HeightMap& in, double b, double sx, double sy) {
 
 }  // namespace
 
-HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s) {
+HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s, SampleSpread spread) {
+    spread.columns = std::max(0, spread.columns);
+    spread.rows = std::max(0, spread.rows);
     const double R = s.diameter / 2;
     double o = s.offset;
     const double sx = s.stepX, sy = s.stepY;
@@ -368,20 +372,28 @@ HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s) {
         o = 0;
     }
     const double reach = R + o;
+    const bool spreading = spread.columns > 0 || spread.rows > 0;
+    const double lift = spreading ? (sx * sx + sy * sy) / (8 * R) : 0.0;
     ProfileTable t;
     switch (s.tool) {
         case NcTool::BallPoint:
-            t = makeTable(reach, sx, sy, surface.nx, surface.ny, [&](double d) {
-                return d <= reach ? std::sqrt(std::max(0.0, reach * reach - d * d)) - R
-                                  : -999.0 - R;
-            });
+            t = makeTable(
+                reach, sx, sy, surface.nx, surface.ny,
+                [&](double d) {
+                    return d <= reach ? std::sqrt(std::max(0.0, reach * reach - d * d)) - R
+                                      : -999.0 - R;
+                },
+                spread);
             break;
         case NcTool::FlatEnd:
-            t = makeTable(reach, sx, sy, surface.nx, surface.ny, [&](double d) {
-                if (d <= R) return o;
-                if (d <= reach) return std::sqrt(std::max(0.0, o * o - (d - R) * (d - R)));
-                return -99.0;
-            });
+            t = makeTable(
+                reach, sx, sy, surface.nx, surface.ny,
+                [&](double d) {
+                    if (d <= R) return o;
+                    if (d <= reach) return std::sqrt(std::max(0.0, o * o - (d - R) * (d - R)));
+                    return -99.0;
+                },
+                spread);
             break;
         case NcTool::Conical: {
             const double alpha = s.tipAngle * std::numbers::pi / 360.0;
@@ -389,15 +401,19 @@ HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s) {
             const double B = tr * std::cos(alpha);
             const double J = tr / std::sin(alpha) - tr;
             const double cot = std::cos(alpha) / std::sin(alpha);
-            t = makeTable(reach, sx, sy, surface.nx, surface.ny, [&](double d) {
-                if (d > reach) return -99.0;
-                const double e =
-                    d < B ? tr - std::sqrt(std::max(0.0, tr * tr - d * d)) : d * cot - J;
-                return o - e;
-            });
+            t = makeTable(
+                reach, sx, sy, surface.nx, surface.ny,
+                [&](double d) {
+                    if (d > reach) return -99.0;
+                    const double e =
+                        d < B ? tr - std::sqrt(std::max(0.0, tr * tr - d * d)) : d * cot - J;
+                    return o - e;
+                },
+                spread);
             break;
         }
     }
+    for (float& v : t.v) v += static_cast<float>(lift);
     return windowed<true>(*source, t, -9999.0f);
 }
 
@@ -667,7 +683,7 @@ Status writeNcProgram(const ObjectList& objects, const NcSettings& s, std::ostre
     if (!surface.ok()) return surface.status();
     const double sampled = secondsSince(t0);
     auto t1 = Clock::now();
-    const HeightMap tip = compensateForTool(*surface, s);
+    const HeightMap tip = compensateForTool(*surface, s, kNcSafeSpread);
     const double compensated = secondsSince(t1);
     auto t2 = Clock::now();
     const auto start = out.tellp();
@@ -707,49 +723,6 @@ std::string validate(const NcShowSettings& s) {
         return "Object scale must be greater than 0 (" + formatNumber(s.scale) + " given)";
     if (s.fileName.empty()) return "No NC file name given";
     return {};
-}
-
-std::vector<Point3> readNcPath(std::string_view text, double scale) {
-    std::vector<Point3> points;
-    if (!(scale > 0) || !std::isfinite(scale)) return points;
-    double p[3] = {0, 0, 0};
-    bool lineSet = false;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n) {
-        const char ch = text[i];
-        if (ch == '\n') {
-            if (lineSet)
-                points.push_back(
-                    {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-            lineSet = false;
-            ++i;
-            continue;
-        }
-        if (ch == '(') {
-            while (i < n && text[i] != '\n') ++i;
-            continue;
-        }
-        if (ch == 'X' || ch == 'Y' || ch == 'Z') {
-            ++i;
-            size_t j = i;
-            if (j < n && text[j] == '+') ++j;
-            double v = 0;
-            auto [ptr, ec] = std::from_chars(text.data() + j, text.data() + n, v);
-            // A coordinate no float can hold is not a position on any machine.
-            if (ec == std::errc() && std::isfinite(v) && std::fabs(v / scale) < 1e30) {
-                p[ch - 'X'] = v / scale;
-                lineSet = true;
-                i = static_cast<size_t>(ptr - text.data());
-            }
-            continue;
-        }
-        ++i;
-    }
-    if (lineSet)
-        points.push_back(
-            {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])});
-    return points;
 }
 
 }  // namespace orv

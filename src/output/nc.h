@@ -13,6 +13,7 @@
 #include "base/progress.h"
 #include "base/status.h"
 #include "kernel/point3.h"
+#include "model/nc_path.h"  // readNcPath, for the programs' readers
 #include "output/scanline.h"
 
 namespace orv {
@@ -108,8 +109,24 @@ Result<HeightMap> sampleHeightMap(const ObjectList& objects, const NcSettings& s
                                   const ScanOptions& scan = {}, int threads = 0,
                                   Progress* progress = nullptr);
 
-// Tool-tip heights from surface heights: the largest H(neighbour) + f(d) over the tool's reach.
-HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s);
+// How far, in whole steps, the piece a sample stands for may lie from the sample. The map
+// knows the top only at its samples, and a wall may rise anywhere between two of them; a
+// feed along a row also meets, between two of its points, what either point's neighbours
+// hold. With {2, 1} a sample counts up to its neighbouring samples in X and Y, and once more
+// in X for the straight feed between two points of a row. A curved top also bulges above the
+// samples around it; a spread therefore also lifts the tool by the bulge of a cell's diagonal
+// on a curve as tight as the tool's radius, (sx^2 + sy^2) / (8 R). So long as the piece
+// between samples is no higher than that above its nearest samples, the tool clears it at
+// every point and along every feed. {0, 0} is the bare profile at the samples.
+struct SampleSpread {
+    int columns = 0, rows = 0;
+};
+inline constexpr SampleSpread kNcSafeSpread{2, 1};
+
+// Tool-tip heights from surface heights: the largest H(neighbour) + f(d) over the tool's
+// reach, d being the horizontal distance to the neighbour less the spread (never below 0).
+HeightMap compensateForTool(const HeightMap& surface, const NcSettings& s,
+                            SampleSpread spread = {});
 
 // Writes the program for an already compensated map.
 Status writeNcPasses(const HeightMap& tip, const NcSettings& s, std::ostream& out);
@@ -135,12 +152,6 @@ struct NcShowSettings {
     static const std::vector<DialogField<NcShowSettings>>& fields();
 };
 std::string validate(const NcShowSettings& s);
-
-// The tool path of a G code file: text up to the next X, Y or Z is skipped, '(' skips the rest
-// of the line, each X/Y/Z number sets that coordinate divided by `scale` (modal, from 0), and
-// every line that set a coordinate adds the point to one polyline. A number beyond a float's
-// range (1e30 mm after scaling) sets nothing.
-std::vector<Point3> readNcPath(std::string_view text, double scale);
 
 // ---- the hatching program of a slice file ----
 

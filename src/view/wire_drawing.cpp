@@ -261,8 +261,15 @@ void drawObject(const ModelObject& object, LineRenderer& r, int mode) {
         case kClassTLine:
             drawTLine(static_cast<const TLineObject&>(object), r);
             break;
+        case kClassNcPath: {
+            // One polyline through the whole program, rapid moves included: they show where
+            // the tool lifts and travels.
+            const auto& path = static_cast<const NcPathObject&>(object).path;
+            if (path.size() >= 2) r.drawPolyline(path, false);
+            break;
+        }
         default:
-            break;  // tool paths are shown by the NC preview, not here
+            break;
     }
 }
 

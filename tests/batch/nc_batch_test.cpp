@@ -128,10 +128,8 @@ std::vector<Move> canonicalMoves(const std::string& text) {
 // The shipped ring and pendant, milled with a 1 mm ball from a block around them: LinuxCNC's
 // interpreter runs every line without an error, every move stays within the block (and the
 // clearance above it), and the ball, placed at every move and along every feed, keeps away
-// from every point of the piece's own mesh. The height map knows the piece only at its
-// samples: at a move the ball keeps its radius minus the rounding from every sample, so a
-// steep wall between two samples may come one step closer; along a feed between two samples
-// of very different height the straight move can cut a second step into such a wall.
+// from every point of the piece's own mesh by its radius less the rounding, at every move and
+// all along every feed, walls between samples and steep rises included.
 TEST_F(NcBatch, SamplesRunThroughAGCodeInterpreterAndNeverGouge) {
     if (!test::haveProgram("rs274")) GTEST_SKIP() << "rs274 (Debian linuxcnc-uspace) missing";
     for (const char* name : {"ring", "pendant"}) {
@@ -162,7 +160,7 @@ TEST_F(NcBatch, SamplesRunThroughAGCodeInterpreterAndNeverGouge) {
         const std::vector<Move> moves = canonicalMoves(canon);
         ASSERT_GT(moves.size(), 100u);
 
-        const double R = 0.5, q = 0.001, grid = 0.1;
+        const double R = 0.5, q = 0.001;
         const PointGrid piece(stlPoints(stl), 1.0);
         double closest = 1e9;
         std::array<double, 3> worst{};
@@ -204,10 +202,10 @@ TEST_F(NcBatch, SamplesRunThroughAGCodeInterpreterAndNeverGouge) {
         }
         RecordProperty(std::string(name) + "_closest", std::to_string(closest));
         RecordProperty(std::string(name) + "_closest_at_moves", std::to_string(closestMove));
-        EXPECT_GE(closestMove, R - q - grid);
-        EXPECT_GE(closest, R - q - 2 * grid)
-            << "the ball comes " << closest << " mm from the piece"
-            << " with its centre at " << worst[0] << ", " << worst[1] << ", " << worst[2];
+        EXPECT_GE(closestMove, R - q);
+        EXPECT_GE(closest, R - q) << "the ball comes " << closest << " mm from the piece"
+                                  << " with its centre at " << worst[0] << ", " << worst[1] << ", "
+                                  << worst[2];
     }
 }
 

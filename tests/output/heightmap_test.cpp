@@ -98,6 +98,11 @@ TEST(HeightMapGrid, PartialCellsAndHolesCloseWithWalls) {
         {"#######", "#######", "###.###", "#######", "#######", "#######"},  // a hole
         {".#####.", "#######", "#######", "#######", "#######", ".#####."},  // cut corners
         {"####...", "####...", "####...", "...####", "...####", "...####"},  // a waist
+        // Necks one point wide: the cells on either side share only that point, which each
+        // side must have for itself, or its upright edge joins four walls.
+        {"###.###", "###.###", "#######", "###.###", "###.###", "###.###"},
+        {"#######", "#######", "...#...", "#######", "#######", "#######"},
+        {"##.....", "##.....", "###....", "..#....", "..###..", "..###.."},
     };
     for (bool wrap : {false, true})
         for (const auto& rows : patterns) {

@@ -320,6 +320,61 @@ TEST(NcProgram, BoxIsMilledAroundAndNeverInto) {
     }
 }
 
+// Walls that stand between two samples, where the map cannot see them: just past a sample,
+// mid-way and just before the next, a post narrower than two steps, and a step up the middle
+// of the block. The ball, placed anywhere along the path (feeds included), keeps its radius
+// less the rounding from the box.
+TEST(NcProgram, BallClearsWallsStandingBetweenSamples) {
+    struct Case {
+        const char* name;
+        Point3 lo, hi;
+    };
+    const Case cases[] = {
+        {"just past a sample", {-2.01f, -2.01f, -10}, {2.01f, 2.01f, -8}},
+        {"mid-way", {-2.12f, -1.88f, -10}, {1.87f, 2.13f, -8}},
+        {"just before a sample", {-2.24f, -2.24f, -10}, {2.24f, 2.24f, -8}},
+        {"narrow post", {0.03f, 0.04f, -10}, {0.44f, 0.47f, -6}},
+        {"step across the block", {0.11f, -6, -10}, {6, 6, -9.2f}},
+    };
+    const double R = 0.5, q = 0.001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ObjectList list = listOf(box(c.lo, c.hi));
+        NcSettings s;
+        s.corner1 = {-5, -5, -10};
+        s.corner2 = {5, 5, 0};
+        s.stepX = s.stepY = 0.25;
+        s.passes = NcPasses::FineCut;
+        std::ostringstream out;
+        ASSERT_TRUE(writeNcProgram(list, s, out).ok());
+        const std::vector<Point3> path = readNcPath(out.str(), 1.0);
+        ASSERT_GT(path.size(), 10u);
+        double closest = 1e9;
+        Point3 worst{};
+        auto check = [&](double x, double y, double z) {
+            const double cz = z + R;
+            const double dx = std::max({double{c.lo.x} - x, 0.0, x - c.hi.x});
+            const double dy = std::max({double{c.lo.y} - y, 0.0, y - c.hi.y});
+            const double dz = std::max({double{c.lo.z} - cz, 0.0, cz - c.hi.z});
+            const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (d < closest) {
+                closest = d;
+                worst = {float(x), float(y), float(z)};
+            }
+        };
+        for (size_t i = 0; i < path.size(); ++i) {
+            const Point3 b = path[i];
+            const Point3 a = i > 0 ? path[i - 1] : b;
+            const int n = 1 + static_cast<int>(std::hypot(b.x - a.x, b.y - a.y, b.z - a.z) / 0.01);
+            for (int k = 0; k <= n; ++k) {
+                const double t = static_cast<double>(k) / n;
+                check(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z));
+            }
+        }
+        EXPECT_GE(closest, R - q) << "tip at " << worst.x << " " << worst.y << " " << worst.z;
+    }
+}
+
 TEST(NcProgram, SamplingIsTheSameOnOneAndTwoThreads) {
     const ObjectList list = listOf(test::sphere({1, 0, -5}, 3.0f), box({-4, -4, -10}, {4, 4, -7}));
     NcSettings s;

@@ -11,6 +11,7 @@
 #include "model/design_file.h"
 #include "model/gem_library.h"
 #include "model/layers.h"
+#include "model/nc_path.h"
 #include "model/object_list.h"
 #include "model/objects.h"
 #include "view/display_settings.h"
@@ -990,6 +991,67 @@ TEST(ShadedSceneTest, SetupMapsDepthBackToTheWindowDepth) {
         EXPECT_NEAR(s.windowDepth(d), cam.project(p).z,
                     1e-2f * (1.0f + std::fabs(cam.project(p).z)));
     }
+}
+
+// A shown NC program is drawn as the tool moves: one line from each point of the program to
+// the next, rapid moves and plunges included, in the object's pen; scaled programs shrink
+// back to model size, and a path of one point (or none) draws nothing.
+TEST(WireDrawingTest, NcPathFollowsTheProgram) {
+    const std::string program =
+        "G90\nG94\nM03\n(X99 Y99 a comment)\nG00\n X-10 Y5 Z2\nG01\n Z-1\n X-5\n X0 Z-3\n"
+        " X10\n Z2\nG00\n Y10\nG01\n Z0\n X-10\nM05\nM02\n";
+    struct Case {
+        const char* name;
+        double scale;
+        int view;
+    };
+    const Case cases[] = {{"top", 1.0, viewdir::kTop},
+                          {"front", 1.0, viewdir::kFront},
+                          {"written at twice the size", 2.0, viewdir::kTop}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NcPathObject path;
+        path.scale = static_cast<float>(c.scale);
+        path.path = readNcPath(program, c.scale);
+        ASSERT_EQ(path.path.size(), 9u);
+        RecordingCanvas canvas;
+        LineRenderer r(canvas);
+        ViewCamera cam = camera(c.view);
+        r.bindView(cam);
+        r.setPen(0x123456);
+        drawObject(path, r, 0);
+        r.flush();
+        // 12 pixels per unit about (400, 300), up the screen: Y in the top view, Z in front.
+        auto pixel = [&](const Point3& p) {
+            const double up = c.view == viewdir::kTop ? p.y : p.z;
+            return PixelPoint{static_cast<int>(std::lround(400 + 12 * p.x)),
+                              static_cast<int>(std::lround(300 - 12 * up))};
+        };
+        std::vector<RecordingCanvas::Segment> expected;
+        for (size_t k = 1; k < path.path.size(); ++k) {
+            const PixelPoint a = pixel(path.path[k - 1]), b = pixel(path.path[k]);
+            if (!(a == b)) expected.push_back({a, b, 0x123456});
+        }
+        std::vector<RecordingCanvas::Segment> drawn;
+        for (const auto& sg : canvas.segments)
+            if (!(sg.a == sg.b)) drawn.push_back(sg);
+        EXPECT_EQ(drawn, expected);
+    }
+    NcPathObject path;
+    path.path = readNcPath("G90\n X1 Y2 Z3\n", 1.0);
+    const BoundingBox box = path.boundingBox(Matrix4::identity());
+    EXPECT_EQ(box.lo, (Point3{1, 2, 3}));
+    EXPECT_EQ(box.hi, (Point3{1, 2, 3}));
+    RecordingCanvas canvas;
+    LineRenderer r(canvas);
+    ViewCamera cam = camera(viewdir::kTop);
+    r.bindView(cam);
+    drawObject(path, r, 0);
+    path.path.clear();
+    drawObject(path, r, 0);
+    r.flush();
+    EXPECT_TRUE(canvas.segments.empty());
+    EXPECT_TRUE(path.boundingBox(Matrix4::identity()).empty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "app/commands/helpers.h"
 #include "app/file_commands.h"
 #include "app/render_commands.h"
+#include "base/file_io.h"
 #include "model/objects.h"
 #include "output/estimate.h"
 #include "output/heightmap.h"
@@ -125,15 +126,19 @@ Status ncDialog(CommandContext& c) {
 
 Status showNcDialog(CommandContext& c) {
     const std::string caption(uiText(ncmsg::kShowCaption));
-    return withDialog<NcShowSettings>(c, CommandId::ShowNcProgram, caption.c_str(), c.memory.showNc,
-                                      [&](const NcShowSettings& s) {
-                                          auto path = std::make_unique<NcPathObject>();
-                                          path->ncFile =
-                                              withDefaultExtension(s.fileName, "nc").string();
-                                          path->scale = static_cast<float>(s.scale);
-                                          c.doc.addObject(std::move(path), true);
-                                          return Status{};
-                                      });
+    return withDialog<NcShowSettings>(
+        c, CommandId::ShowNcProgram, caption.c_str(), c.memory.showNc,
+        [&](const NcShowSettings& s) {
+            auto path = std::make_unique<NcPathObject>();
+            path->ncFile = withDefaultExtension(s.fileName, "nc").string();
+            path->scale = static_cast<float>(s.scale);
+            // A missing or unreadable file shows nothing.
+            if (auto text = readFile(path->ncFile, kMaxNcPathBytes); text.ok())
+                path->path = readNcPath({reinterpret_cast<const char*>(text->data()), text->size()},
+                                        s.scale);
+            c.doc.addObject(std::move(path), true);
+            return Status{};
+        });
 }
 
 // ---- Height-map STL outputs (9130, 9131, 9132) ----
