@@ -73,7 +73,7 @@ struct SliceSettings {
 };
 
 // Empty when the values can be sliced with, otherwise what is wrong.
-std::string validate(const SliceSettings& s);
+Status validate(const SliceSettings& s);
 
 // ---- slicing ----
 
