@@ -100,7 +100,7 @@ const std::vector<DialogField<DirectorySettings>>& DirectorySettings::fields() {
         auto folder = [](std::string label, std::string D::*member) {
             DialogField<D> f{std::move(label),
                              {},
-                             [member](D& d, std::string_view t) -> std::string {
+                             [member](D& d, std::string_view t) -> Status {
                                  d.*member = std::string(t);
                                  return {};
                              },
@@ -114,8 +114,9 @@ const std::vector<DialogField<DirectorySettings>>& DirectorySettings::fields() {
     return list;
 }
 
-std::string validate(const DirectorySettings& d) {
-    if (d.database.empty() || d.material.empty()) return "a directory name must not be empty";
+Status validate(const DirectorySettings& d) {
+    if (d.database.empty() || d.material.empty())
+        return refused(msg::kMustNotBeEmpty, {"A directory name"});
     return {};
 }
 

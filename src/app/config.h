@@ -59,7 +59,7 @@ struct ColourSettings {
     uint32_t back = 0, axis = 0, grid = 0, pick = 0;
     static const std::vector<DialogField<ColourSettings>>& fields();
 };
-inline std::string validate(const ColourSettings&) {
+inline Status validate(const ColourSettings&) {
     return {};
 }
 
@@ -69,7 +69,7 @@ struct DirectorySettings {
     static const std::vector<DialogField<DirectorySettings>>& fields();
 };
 // Empty names would leave the program looking in its own folder by accident.
-std::string validate(const DirectorySettings& d);
+Status validate(const DirectorySettings& d);
 
 // A configured directory: relative names are under the program directory.
 std::filesystem::path configuredDirectory(const std::filesystem::path& programDirectory,

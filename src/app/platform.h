@@ -27,8 +27,8 @@ class Operation;
 struct DialogControl {
     std::string label;
     std::vector<std::string> otherLabels;
-    // Sets the control from text; returns an error message, empty when accepted.
-    std::function<std::string(std::string_view)> set;
+    // Sets the control from text; a text it cannot read is refused.
+    std::function<Status(std::string_view)> set;
     std::function<std::string()> get;
     // The entries of a drop-down list (empty for a plain edit).
     std::vector<std::string> choices = {};
@@ -51,8 +51,8 @@ struct DialogRequest {
     int command = 0;
     std::string caption;
     std::vector<DialogControl> controls;
-    // Checked when the user confirms: an error message, empty when the values can be used.
-    std::function<std::string()> validate;
+    // Checked when the user confirms: whether the values together can be used.
+    std::function<Status()> validate;
     // Buttons beside OK that change the values in place ("Reset"); the controls then show
     // them again. Cancel still leaves everything as it was.
     std::vector<std::pair<std::string, std::function<void()>>> actions = {};
@@ -73,7 +73,7 @@ enum class Gathered { Ok, Cancelled, Failed };
 class DialogSource {
   public:
     virtual ~DialogSource() = default;
-    virtual Gathered gather(DialogRequest& request, std::string& error) = 0;
+    virtual Gathered gather(DialogRequest& request, Status& error) = 0;
 };
 
 class MessageSink {

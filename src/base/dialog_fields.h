@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/status.h"
+#include "base/ui_strings.h"
+
 namespace orv {
 
 // What control a field is, so that a desktop can build the right one; the text form stays the
@@ -26,6 +29,11 @@ enum class FieldKind {
 
 inline constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
+// A value, or a set of values, that a command cannot use: the numbered reason with its details.
+inline Status refused(int messageId, std::vector<std::string> details = {}) {
+    return Status::failed(StatusCode::BadArgument, messageId, std::move(details));
+}
+
 // One labelled control of a command's dialog. Argument structs list their controls so that the
 // dialog, scripts and tests set a command's arguments by the very label the user reads, e.g.
 // `"No. of CV's"=8 Diameter=18`.
@@ -35,9 +43,9 @@ struct DialogField {
     std::string label;
     // What the control shows the first time the dialog opens in a run.
     std::string defaultValue;
-    // Reads `text` into the arguments the way the dialog would; returns an error message, empty
-    // when the text was accepted. A rejected text leaves the arguments unchanged.
-    std::function<std::string(Args&, std::string_view text)> set;
+    // Reads `text` into the arguments the way the dialog would; refuses a text it cannot read,
+    // leaving the arguments unchanged.
+    std::function<Status(Args&, std::string_view text)> set;
     // The text the control shows for `args`.
     std::function<std::string(const Args&)> get;
     // Labels the same control shows in another mode of the dialog; they find it only where no
@@ -77,9 +85,9 @@ template <class Args>
 DialogField<Args> numberField(std::string label, double Args::*member) {
     return {std::move(label),
             {},
-            [member](Args& a, std::string_view t) -> std::string {
+            [member](Args& a, std::string_view t) -> Status {
                 auto v = parseNumber(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a number";
+                if (!v) return refused(msg::kScriptNotANumber, {std::string(t)});
                 a.*member = *v;
                 return {};
             },
@@ -93,9 +101,9 @@ template <class Args>
 DialogField<Args> integerField(std::string label, int Args::*member) {
     return {std::move(label),
             {},
-            [member](Args& a, std::string_view t) -> std::string {
+            [member](Args& a, std::string_view t) -> Status {
                 auto v = parseInteger(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a whole number";
+                if (!v) return refused(msg::kNotAWholeNumber, {std::string(t)});
                 a.*member = *v;
                 return {};
             },
@@ -109,9 +117,9 @@ template <class Args>
 DialogField<Args> checkField(std::string label, bool Args::*member) {
     return {std::move(label),
             {},
-            [member](Args& a, std::string_view t) -> std::string {
+            [member](Args& a, std::string_view t) -> Status {
                 auto v = parseCheck(t);
-                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
                 a.*member = *v;
                 return {};
             },
@@ -129,7 +137,7 @@ DialogField<Args> choiceField(std::string label, E Args::*member,
     for (const auto& o : options) names.push_back(o.first);
     return {std::move(label),
             {},
-            [member, options](Args& a, std::string_view t) -> std::string {
+            [member, options](Args& a, std::string_view t) -> Status {
                 for (const auto& [text, value] : options)
                     if (sameLabel(text, t)) {
                         a.*member = value;
@@ -137,7 +145,7 @@ DialogField<Args> choiceField(std::string label, E Args::*member,
                     }
                 std::string known;
                 for (const auto& o : options) known += (known.empty() ? "" : ", ") + o.first;
-                return "\"" + std::string(t) + "\" is not one of " + known;
+                return refused(msg::kNotOneOf, {std::string(t), known});
             },
             [member, options](const Args& a) {
                 for (const auto& [text, value] : options)
@@ -154,9 +162,9 @@ template <class Args, class E>
 DialogField<Args> radioField(std::string label, E Args::*member, E mine, E partner) {
     return {std::move(label),
             {},
-            [member, mine, partner](Args& a, std::string_view t) -> std::string {
+            [member, mine, partner](Args& a, std::string_view t) -> Status {
                 auto v = parseCheck(t);
-                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
                 a.*member = *v ? mine : partner;
                 return {};
             },
@@ -185,9 +193,9 @@ template <class Args>
 DialogField<Args> colourField(std::string label, uint32_t Args::*member) {
     return {std::move(label),
             {},
-            [member](Args& a, std::string_view t) -> std::string {
+            [member](Args& a, std::string_view t) -> Status {
                 auto v = parseColour(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a colour (red,green,blue)";
+                if (!v) return refused(msg::kNotAColour, {std::string(t)});
                 a.*member = *v;
                 return {};
             },
@@ -203,13 +211,13 @@ template <class Args, class E>
 DialogField<Args> optionField(std::string label, E Args::*member, E mine) {
     return {label,
             {},
-            [member, mine, label](Args& a, std::string_view t) -> std::string {
+            [member, mine, label](Args& a, std::string_view t) -> Status {
                 auto v = parseCheck(t);
-                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
                 if (*v)
                     a.*member = mine;
                 else if (a.*member == mine)
-                    return "\"" + label + "\" cannot be set off: choose one of the others instead";
+                    return refused(msg::kCannotSetOff, {label});
                 return {};
             },
             [member, mine](const Args& a) { return std::string(a.*member == mine ? "1" : "0"); }};
@@ -265,11 +273,11 @@ const DialogField<Args>* findField(const std::vector<DialogField<Args>>& fields,
     return nullptr;
 }
 
-// Sets one control of Args::fields() by label; returns an error message, empty on success.
+// Sets one control of Args::fields() by label.
 template <class Args>
-std::string setField(Args& args, std::string_view label, std::string_view value) {
+Status setField(Args& args, std::string_view label, std::string_view value) {
     const DialogField<Args>* f = findField(Args::fields(), label);
-    if (!f) return "no field \"" + std::string(label) + "\"";
+    if (!f) return refused(msg::kNoSuchField, {std::string(label)});
     return f->set(args, value);
 }
 

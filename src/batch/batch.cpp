@@ -385,8 +385,8 @@ int cmdSlice(const Invocation& inv, const std::string& in, const std::string& ou
 
 int cmdNc(const Invocation& inv, const std::string& in, const std::string& out,
           const NcSettings& settings, int threads, bool timings) {
-    if (std::string e = validate(settings); !e.empty()) {
-        inv.err << "orivanta-batch nc: " << e << "\n";
+    if (Status e = validate(settings); !e.ok()) {
+        inv.err << "orivanta-batch nc: " << e.message() << "\n";
         return 2;
     }
     Document doc(gemLibrary(inv.env));
@@ -502,8 +502,8 @@ int cmdRender(const Invocation& inv, const std::string& in, const std::string& o
 
 int cmdMeiko(const Invocation& inv, const std::string& in, const std::string& out,
              const MeikoSettings& m) {
-    if (std::string e = validate(m); !e.empty()) {
-        inv.err << "orivanta-batch meiko: " << e << "\n";
+    if (Status e = validate(m); !e.ok()) {
+        inv.err << "orivanta-batch meiko: " << e.message() << "\n";
         return 2;
     }
     Result<SliceFile> file = loadSlc(in);
@@ -534,12 +534,12 @@ struct HandOffAnswers final : DialogSource, MessageSink, FileChooser {
     std::ostream& err;
     explicit HandOffAnswers(std::ostream& e) : err(e) {}
 
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         for (const auto& [label, value] : values) {
             const DialogControl* c = r.find(label);
             if (!c) continue;
-            if (std::string e = c->set(value); !e.empty()) {
-                error = label + ": " + e;
+            if (Status e = c->set(value); !e.ok()) {
+                error = refused(msg::kFieldRefused, {label, e.message()});
                 return Gathered::Failed;
             }
         }
@@ -630,7 +630,7 @@ CLI::Option* fieldOption(CLI::App& app, const std::string& name, Args& args, std
         name,
         [&args, field, name, check](const std::string& text) {
             std::string e = check ? check(text) : std::string();
-            if (e.empty() && field) e = field->set(args, text);
+            if (e.empty() && field) e = field->set(args, text).message();
             if (!e.empty()) throw CLI::ValidationError(e);
         },
         help);
@@ -689,8 +689,8 @@ CLI::Option* listOption(CLI::App& app, const std::string& name, Args& args,
                 throw CLI::ValidationError(name + " wants " + std::to_string(labels.size()) +
                                            " numbers separated by commas, not \"" + text + "\"");
             for (size_t i = 0; i < parts.size(); ++i)
-                if (std::string e = setField(args, labels[i], parts[i]); !e.empty())
-                    throw CLI::ValidationError(name + ": " + e);
+                if (Status e = setField(args, labels[i], parts[i]); !e.ok())
+                    throw CLI::ValidationError(name + ": " + e.message());
         },
         help);
 }
@@ -709,10 +709,9 @@ CLI::Option* wordOption(CLI::App& app, const std::string& name, Args& args,
                 for (const auto& [word, setting] : words) {
                     if (word != text) continue;
                     const size_t eq = setting.find('=');
-                    if (std::string e =
-                            setField(args, setting.substr(0, eq), setting.substr(eq + 1));
-                        !e.empty())
-                        throw CLI::ValidationError(name + ": " + e);
+                    if (Status e = setField(args, setting.substr(0, eq), setting.substr(eq + 1));
+                        !e.ok())
+                        throw CLI::ValidationError(name + ": " + e.message());
                     return;
                 }
                 throw CLI::ValidationError(name + " is " + known + ", not \"" + text + "\"");
@@ -1034,11 +1033,11 @@ const std::vector<BatchCommand>& batchCommands() {
                      return 2;
                  }
                  if (**kind != HeightMapKind::Support) {
-                     const std::string e = **kind == HeightMapKind::Rotary
-                                               ? validate(RotaryStlArgs{*res})
-                                               : validate(ThreeAxisStlArgs{*res});
-                     if (!e.empty()) {
-                         inv.err << "orivanta-batch heightmap: " << e << "\n";
+                     const Status e = **kind == HeightMapKind::Rotary
+                                          ? validate(RotaryStlArgs{*res})
+                                          : validate(ThreeAxisStlArgs{*res});
+                     if (!e.ok()) {
+                         inv.err << "orivanta-batch heightmap: " << e.message() << "\n";
                          return 2;
                      }
                  }
@@ -1159,8 +1158,8 @@ const std::vector<BatchCommand>& batchCommands() {
                                 "                             [--outline] [--background R,G,B]\n";
                      return 2;
                  }
-                 if (std::string bad = validate(job->settings); !bad.empty()) {
-                     inv.err << bad << "\n";
+                 if (Status bad = validate(job->settings); !bad.ok()) {
+                     inv.err << bad.message() << "\n";
                      return 2;
                  }
                  return cmdRender(inv, files->names[0], files->names[1], *job);

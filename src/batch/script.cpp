@@ -77,7 +77,7 @@ class ScriptDialogs final : public DialogSource {
     std::vector<std::pair<std::string, std::string>> values;
     bool opened = false;
 
-    Gathered gather(DialogRequest& request, std::string& error) override {
+    Gathered gather(DialogRequest& request, Status& error) override {
         opened = true;
         // The line answers the first dialog its command opens; a dialog opened after it (the
         // circle tool that Ring Size starts) shows the values it remembers.
@@ -85,12 +85,11 @@ class ScriptDialogs final : public DialogSource {
         for (const auto& [label, value] : answers) {
             const DialogControl* c = request.find(label);
             if (!c) {
-                error = "the " + request.caption + " dialog has no \"" + label +
-                        "\"; its labels are " + request.labels();
+                error = refused(msg::kNoSuchLabel, {request.caption, label, request.labels()});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
-                error = label + ": " + e;
+            if (Status e = c->set(value); !e.ok()) {
+                error = refused(msg::kFieldRefused, {label, e.message()});
                 return Gathered::Failed;
             }
         }

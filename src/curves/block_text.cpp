@@ -186,14 +186,14 @@ const std::vector<DialogField<TextArgs>>& TextArgs::fields() {
     static const auto f = withDefaults<TextArgs>({
         {"Text",
          {},
-         [](TextArgs& a, std::string_view t) -> std::string {
+         [](TextArgs& a, std::string_view t) -> Status {
              a.text = std::string(t);
              return {};
          },
          [](const TextArgs& a) { return a.text; }},
         {"Font",
          {},
-         [](TextArgs& a, std::string_view t) -> std::string {
+         [](TextArgs& a, std::string_view t) -> Status {
              a.font = std::string(t);
              return {};
          },
@@ -204,10 +204,11 @@ const std::vector<DialogField<TextArgs>>& TextArgs::fields() {
     return f;
 }
 
-std::string validate(const TextArgs& a) {
-    if (!(a.height >= 0.01 && a.height <= 1000.0)) return "the height must be 0.01 to 1000 mm";
+Status validate(const TextArgs& a) {
+    if (!(a.height >= 0.01 && a.height <= 1000.0))
+        return refused(msg::kNumberRange, {"The height", "0.01", "1000 mm"});
     if (a.text.size() > kMaxTextBytes)
-        return "the text is longer than " + std::to_string(kMaxTextBytes) + " bytes";
+        return refused(msg::kTooLong, {"The text", std::to_string(kMaxTextBytes)});
     return {};
 }
 
@@ -220,9 +221,9 @@ const std::vector<DialogField<BlockTextArgs>>& BlockTextArgs::fields() {
     return f;
 }
 
-std::string validate(const BlockTextArgs& a) {
-    std::string e = validate(static_cast<const TextArgs&>(a));
-    return e.empty() ? validate(static_cast<const BlockArgs&>(a)) : e;
+Status validate(const BlockTextArgs& a) {
+    Status e = validate(static_cast<const TextArgs&>(a));
+    return e.ok() ? validate(static_cast<const BlockArgs&>(a)) : e;
 }
 
 Result<TextOutlines> textOutlines(std::string_view text, const std::string& family, double height,

@@ -23,7 +23,7 @@ struct TextArgs {
     static const std::vector<DialogField<TextArgs>>& fields();
 };
 // The height must be 0.01 to 1000 mm and the text at most kMaxTextBytes long.
-std::string validate(const TextArgs& a);
+Status validate(const TextArgs& a);
 inline constexpr size_t kMaxTextBytes = 4096;
 
 // The text command's values: the text dialog's, and the block dialog's for block text, so
@@ -31,7 +31,7 @@ inline constexpr size_t kMaxTextBytes = 4096;
 struct BlockTextArgs : TextArgs, BlockArgs {
     static const std::vector<DialogField<BlockTextArgs>>& fields();
 };
-std::string validate(const BlockTextArgs& a);
+Status validate(const BlockTextArgs& a);
 
 struct TextOutlines {
     // Closed CV lists, in the order of the characters and of their contours; corners of the

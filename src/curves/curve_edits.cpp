@@ -86,10 +86,10 @@ const std::vector<DialogField<DivideArgs>>& DivideArgs::fields() {
     return list;
 }
 
-std::string validate(const DivideArgs& args) {
+Status validate(const DivideArgs& args) {
     if (args.dividingNo >= kMinDividing && args.dividingNo <= kMaxDividing) return {};
-    return "Dividing no. must be a whole number from " + std::to_string(kMinDividing) + " to " +
-           std::to_string(kMaxDividing);
+    return refused(msg::kWholeNumberRange,
+                   {"Dividing no.", std::to_string(kMinDividing), std::to_string(kMaxDividing)});
 }
 
 std::vector<Point3> dividePolygon(const Point3* cvs, int n, int stride, bool freeStart,

@@ -32,7 +32,7 @@ struct DivideArgs {
     static const std::vector<DialogField<DivideArgs>>& fields();
 };
 // Empty when the number is in the list's range; otherwise what is wrong.
-std::string validate(const DivideArgs& args);
+Status validate(const DivideArgs& args);
 
 // The control polygon of n CVs (every `stride`-th point from `cvs`) refined into one that
 // draws the same B-spline with `dividing` times as many spans: the polygon is extended as for

@@ -35,10 +35,9 @@ CurveResult addCurve(Document& doc, std::vector<Point3> cvs, bool closed) {
     return {static_cast<CurveObject*>(doc.addObject(std::move(curve), true)), {}};
 }
 
-std::string countError(const char* label, int n) {
+Status countError(const char* label, int n) {
     if (n >= 3 && n <= kMaxReadyMadeCvs) return {};
-    return std::string(label) + " must be a whole number from 3 to " +
-           std::to_string(kMaxReadyMadeCvs);
+    return refused(msg::kWholeNumberRange, {label, "3", std::to_string(kMaxReadyMadeCvs)});
 }
 
 // The helix's g (CVs minus one) as a double, so huge products cannot overflow an int.
@@ -61,9 +60,9 @@ DialogField<CircleArgs> sizeField(const char* label, CircleArgs::Size size) {
     const double toDiameter = size == CircleArgs::Size::Radius ? 2.0 : 1.0;
     return {label,
             {},
-            [size, toDiameter](CircleArgs& a, std::string_view t) -> std::string {
+            [size, toDiameter](CircleArgs& a, std::string_view t) -> Status {
                 auto v = parseNumber(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a number";
+                if (!v) return refused(msg::kScriptNotANumber, {std::string(t)});
                 a.size = size;
                 a.diameter = *v * toDiameter;
                 return {};
@@ -115,42 +114,41 @@ const std::vector<DialogField<HelixArgs>>& HelixArgs::fields() {
 
 // ---- Validation ----
 
-std::string validate(const LineArgs& args) {
-    return std::isfinite(args.angle) ? std::string{} : "the angle must be a finite number";
+Status validate(const LineArgs& args) {
+    return std::isfinite(args.angle) ? Status{} : refused(msg::kMustBeFinite, {"The angle"});
 }
 
-std::string validate(const CircleArgs& args) {
-    if (auto e = countError("No. of CV's", args.noOfCvs); !e.empty()) return e;
+Status validate(const CircleArgs& args) {
+    if (Status e = countError("No. of CV's", args.noOfCvs); !e.ok()) return e;
     if (!std::isfinite(args.diameter) || args.diameter <= 0.0)
-        return args.size == CircleArgs::Size::Radius ? "the radius must be greater than 0"
-                                                     : "the diameter must be greater than 0";
+        return refused(msg::kMustBePositive,
+                       {args.size == CircleArgs::Size::Radius ? "the radius" : "the diameter"});
     return {};
 }
 
-std::string validate(const PolygonArgs& args) {
+Status validate(const PolygonArgs& args) {
     return countError("No. of Sides", args.noOfSides);
 }
 
-std::string validate(const HelixArgs& args) {
+Status validate(const HelixArgs& args) {
     for (double v : {args.radius1, args.radius2, args.length, args.noOfTurns, args.cvsPerTurn})
-        if (!std::isfinite(v)) return "every helix value must be a finite number";
+        if (!std::isfinite(v)) return refused(msg::kMustBeFinite, {"Every helix value"});
     if (helixSpans(args) + 1 > kMaxReadyMadeCvs)
-        return "a helix of more than " + std::to_string(kMaxReadyMadeCvs) +
-               " CVs is refused: lower No. of turns or CV's per turn";
+        return refused(msg::kHelixTooLarge, {std::to_string(kMaxReadyMadeCvs)});
     return {};
 }
 
 // ---- Constructions ----
 
 std::vector<Point3> lineCvs(const ViewAxes& axes, const LineArgs& args) {
-    if (!validate(args).empty()) return {};
+    if (!validate(args).ok()) return {};
     double a = args.angle * kDegree;
     Point3 u = onAxes(axes, std::cos(a), std::sin(a), 0.0);
     return {-u, u};
 }
 
 std::vector<Point3> circleCvs(const ViewAxes& axes, const CircleArgs& args) {
-    if (!validate(args).empty()) return {};
+    if (!validate(args).ok()) return {};
     const int q = args.noOfCvs;
     const double step = 2.0 * std::numbers::pi / q;
     const double R = 0.5 * args.diameter * ringCvFactor(step);
@@ -168,7 +166,7 @@ std::vector<Point3> circleCvs(const ViewAxes& axes, const CircleArgs& args) {
 }
 
 std::vector<Point3> polygonCvs(const ViewAxes& axes, const PolygonArgs& args) {
-    if (!validate(args).empty()) return {};
+    if (!validate(args).ok()) return {};
     const int q = args.noOfSides;
     const double step = 2.0 * std::numbers::pi / q;
     const double c = 1.0 / std::cos(step / 2.0);
@@ -190,7 +188,7 @@ std::vector<Point3> polygonCvs(const ViewAxes& axes, const PolygonArgs& args) {
 }
 
 std::vector<Point3> helixCvs(const ViewAxes& axes, const HelixArgs& args) {
-    if (!validate(args).empty()) return {};
+    if (!validate(args).ok()) return {};
     const double spans = helixSpans(args);
     if (spans + 1 < 2) return {};
     const int g = static_cast<int>(spans);
@@ -210,22 +208,22 @@ std::vector<Point3> helixCvs(const ViewAxes& axes, const HelixArgs& args) {
 }
 
 CurveResult makeLine(Document& doc, const ViewAxes& axes, const LineArgs& args) {
-    if (auto e = validate(args); !e.empty()) return {nullptr, e};
+    if (Status e = validate(args); !e.ok()) return {nullptr, e};
     return addCurve(doc, lineCvs(axes, args), false);
 }
 
 CurveResult makeCircle(Document& doc, const ViewAxes& axes, const CircleArgs& args) {
-    if (auto e = validate(args); !e.empty()) return {nullptr, e};
+    if (Status e = validate(args); !e.ok()) return {nullptr, e};
     return addCurve(doc, circleCvs(axes, args), true);
 }
 
 CurveResult makePolygon(Document& doc, const ViewAxes& axes, const PolygonArgs& args) {
-    if (auto e = validate(args); !e.empty()) return {nullptr, e};
+    if (Status e = validate(args); !e.ok()) return {nullptr, e};
     return addCurve(doc, polygonCvs(axes, args), true);
 }
 
 CurveResult makeHelix(Document& doc, const ViewAxes& axes, const HelixArgs& args) {
-    if (auto e = validate(args); !e.empty()) return {nullptr, e};
+    if (Status e = validate(args); !e.ok()) return {nullptr, e};
     std::vector<Point3> cvs = helixCvs(axes, args);
     if (cvs.empty()) return {};
     return addCurve(doc, std::move(cvs), false);
@@ -273,7 +271,7 @@ SketchSelection selectSketchPoints(std::span<const PixelPoint> trail) {
 
 CurveResult makeSketch(Document& doc, std::span<const PixelPoint> trail,
                        const std::function<Point3(const PixelPoint&)>& toWorld) {
-    if (!toWorld) return {nullptr, "no way to place screen points in the world"};
+    if (!toWorld) return {nullptr, refused(msg::kNoScreenPlacement)};
     SketchSelection sel = selectSketchPoints(trail);
     if (sel.kept.size() < 2) return {};
     std::vector<Point3> cvs;

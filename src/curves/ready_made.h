@@ -20,7 +20,7 @@ class Document;
 // the command passes over silently.
 struct CurveResult {
     CurveObject* curve = nullptr;
-    std::string error;
+    Status error;
 };
 
 // Ring and polygon counts outside 3..this are refused, as are helices of more CVs.
@@ -80,10 +80,10 @@ struct HelixArgs {
 };
 
 // Empty when the values make a curve (or, for a helix, possibly none); otherwise what is wrong.
-std::string validate(const LineArgs& args);
-std::string validate(const CircleArgs& args);
-std::string validate(const PolygonArgs& args);
-std::string validate(const HelixArgs& args);
+Status validate(const LineArgs& args);
+Status validate(const CircleArgs& args);
+Status validate(const PolygonArgs& args);
+Status validate(const HelixArgs& args);
 
 // The control polygons, laid out in the view's axes; pipes and primitives reuse them. Invalid
 // arguments give an empty polygon. Line, circle and polygon use the bare axes (no signs) and

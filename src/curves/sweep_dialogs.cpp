@@ -76,9 +76,9 @@ const std::vector<DialogField<ExtendArgs>>& ExtendArgs::fields() {
             return DialogField<ExtendArgs>{
                 std::move(label),
                 {},
-                [i](ExtendArgs& a, std::string_view t) -> std::string {
+                [i](ExtendArgs& a, std::string_view t) -> Status {
                     auto v = parseNumber(t);
-                    if (!v) return "\"" + std::string(t) + "\" is not a number";
+                    if (!v) return refused(msg::kScriptNotANumber, {std::string(t)});
                     a.edits[i] = *v;
                     return {};
                 },
@@ -90,11 +90,10 @@ const std::vector<DialogField<ExtendArgs>>& ExtendArgs::fields() {
         DialogField<ExtendArgs> polarBox{
             "<",
             {},
-            [](ExtendArgs& a, std::string_view t) -> std::string {
+            [](ExtendArgs& a, std::string_view t) -> Status {
                 auto v = parseCheck(t);
-                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
-                if (!a.setPolar(*v))
-                    return "polar entry cannot express a '+' (depth) part without a '--' part";
+                if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
+                if (!a.setPolar(*v)) return refused(msg::kPolarNeedsDepth);
                 return {};
             },
             [](const ExtendArgs& a) { return std::string(a.polar ? "1" : "0"); },
@@ -108,14 +107,15 @@ const std::vector<DialogField<ExtendArgs>>& ExtendArgs::fields() {
     return list;
 }
 
-std::string validate(const ExtendArgs& args) {
+Status validate(const ExtendArgs& args) {
     if (!inCopyRange(args.extendNumber))
-        return "Extend Number must be a whole number from 1 to " + std::to_string(kMaxSweepCopies);
+        return refused(msg::kWholeNumberRange,
+                       {"Extend Number", "1", std::to_string(kMaxSweepCopies)});
     for (double e : args.edits)
-        if (!std::isfinite(e)) return "the extend vector must be made of finite numbers";
+        if (!std::isfinite(e)) return refused(msg::kMustBeFinite, {"The extend vector"});
     Point3 v = args.vector();
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-        return "the extend vector is too long";
+        return refused(msg::kExtendTooLong);
     return {};
 }
 
@@ -154,11 +154,11 @@ const std::vector<DialogField<RevolveArgs>>& RevolveArgs::fields() {
     static const std::vector<DialogField<RevolveArgs>> list = [] {
         DialogField<RevolveArgs> num{"Number",
                                      {},
-                                     [](RevolveArgs& a, std::string_view t) -> std::string {
+                                     [](RevolveArgs& a, std::string_view t) -> Status {
                                          auto v = parseInteger(t);
                                          if (!v)
-                                             return "\"" + std::string(t) +
-                                                    "\" is not a whole number";
+                                             return refused(msg::kNotAWholeNumber,
+                                                            {std::string(t)});
                                          a.setNumber(*v);
                                          return {};
                                      },
@@ -170,10 +170,11 @@ const std::vector<DialogField<RevolveArgs>>& RevolveArgs::fields() {
                                      kMaxSweepCopies};
         DialogField<RevolveArgs> deg{"Degree",
                                      {},
-                                     [](RevolveArgs& a, std::string_view t) -> std::string {
+                                     [](RevolveArgs& a, std::string_view t) -> Status {
                                          auto v = parseNumber(t);
                                          if (!v)
-                                             return "\"" + std::string(t) + "\" is not a number";
+                                             return refused(msg::kScriptNotANumber,
+                                                            {std::string(t)});
                                          a.setDegree(*v);
                                          return {};
                                      },
@@ -191,10 +192,10 @@ const std::vector<DialogField<RevolveArgs>>& RevolveArgs::fields() {
     return list;
 }
 
-std::string validate(const RevolveArgs& args) {
+Status validate(const RevolveArgs& args) {
     if (!inCopyRange(args.number))
-        return "Number must be a whole number from 1 to " + std::to_string(kMaxSweepCopies);
-    if (!std::isfinite(args.degree)) return "Degree must be a finite number";
+        return refused(msg::kWholeNumberRange, {"Number", "1", std::to_string(kMaxSweepCopies)});
+    if (!std::isfinite(args.degree)) return refused(msg::kMustBeFinite, {"Degree"});
     return {};
 }
 

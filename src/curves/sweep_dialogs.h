@@ -45,7 +45,7 @@ struct ExtendArgs {
 
 // Empty when the values can be used; otherwise what is wrong. An Extend Number of 1 is valid
 // and means "no copies".
-std::string validate(const ExtendArgs& args);
+Status validate(const ExtendArgs& args);
 
 // Values of the Revolve dialog, shared by the revolve curve, the revolve surfaces and the
 // revolve copy.
@@ -76,6 +76,6 @@ struct RevolveArgs {
     static const std::vector<DialogField<RevolveArgs>>& fields();
 };
 
-std::string validate(const RevolveArgs& args);
+Status validate(const RevolveArgs& args);
 
 }  // namespace orv

@@ -565,7 +565,7 @@ void MainWindow::registerWindowCommands() {
             const DisplayColours defaults;
             args = {defaults.back, defaults.axis, defaults.grid, defaults.pick};
         });
-        std::string error;
+        Status error;
         // The chooser shows the profile's custom colours and they are kept from it.
         for (int i = 0; i < 16; ++i)
             QColorDialog::setCustomColor(
@@ -588,7 +588,7 @@ void MainWindow::registerWindowCommands() {
         DirectorySettings args{app_.config.databaseDir, app_.config.materialDir};
         DialogRequest request =
             commands::dialogFor(toInt(C::Directories), std::string(app_.strings.text(33700)), args);
-        std::string error;
+        Status error;
         if (dialogs_->gather(request, error) != Gathered::Ok) return Status::cancelled();
         app_.config.databaseDir = args.database;
         app_.config.materialDir = args.material;

@@ -115,7 +115,7 @@ QListWidget* pictureList(const DialogControl& c, const QString& label, QDialog& 
 
 }  // namespace
 
-Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
+Gathered QtDialogSource::gather(DialogRequest& request, Status&) {
     // The Material command chooses from the material set's tree with its pictures; its one
     // field takes the chosen name, as a script's word would.
     if (const DialogControl* name =
@@ -126,7 +126,7 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
                                 name->get());
         if (chooser.exec() != QDialog::Accepted || chooser.chosen().empty())
             return Gathered::Cancelled;
-        return name->set(chooser.chosen()).empty() ? Gathered::Ok : Gathered::Cancelled;
+        return name->set(chooser.chosen()).ok() ? Gathered::Ok : Gathered::Cancelled;
     }
     QDialog dialog(parent_);
     dialog.setWindowTitle(fromStd(request.caption));
@@ -331,9 +331,10 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
     // The values are set as the user changes them, so that couplings show at once; the
     // arguments are a scratch copy, Cancel throws them away.
     changed = [&](size_t i, const QString& text) {
-        const std::string e = request.controls[i].set(text.toStdString());
-        problem->setText(e.empty() ? QString() : fromStd(request.controls[i].label + ": " + e));
-        if (e.empty()) {
+        const Status e = request.controls[i].set(text.toStdString());
+        problem->setText(e.ok() ? QString()
+                                : fromStd(request.controls[i].label + ": " + e.message()));
+        if (e.ok()) {
             showAll(i);
             if (valuesChanged) valuesChanged();
         }
@@ -359,15 +360,15 @@ Gathered QtDialogSource::gather(DialogRequest& request, std::string&) {
             const auto& c = request.controls[i];
             const std::string text = bound[i].text().toStdString();
             if (text == c.get()) continue;
-            if (std::string e = c.set(text); !e.empty()) {
-                problem->setText(fromStd(c.label + ": " + e));
+            if (Status e = c.set(text); !e.ok()) {
+                problem->setText(fromStd(c.label + ": " + e.message()));
                 bound[i].widget->setFocus();
                 return;
             }
         }
         if (request.validate) {
-            if (std::string e = request.validate(); !e.empty()) {
-                problem->setText(fromStd(e));
+            if (Status e = request.validate(); !e.ok()) {
+                problem->setText(fromStd(e.message()));
                 return;
             }
         }

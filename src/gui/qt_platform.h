@@ -17,7 +17,7 @@ namespace orv::gui {
 class QtDialogSource final : public DialogSource {
   public:
     explicit QtDialogSource(QWidget* parent) : parent_(parent) {}
-    Gathered gather(DialogRequest& request, std::string& error) override;
+    Gathered gather(DialogRequest& request, Status& error) override;
 
     // For dialogs with drag input: the interaction that runs the drag, and what the window
     // does while such a dialog stays open beside the views (true: opened, false: closed).

@@ -24,11 +24,13 @@ const std::vector<DialogField<BlockArgs>>& BlockArgs::fields() {
     return f;
 }
 
-std::string validate(const BlockArgs& a) {
+Status validate(const BlockArgs& a) {
     if (!(a.radius >= 0.0 && a.radius <= kMaxBlockLength))
-        return "the fillet/chamfer radius must be 0 to " + formatNumber(kMaxBlockLength);
+        return refused(msg::kNumberRange,
+                       {"The fillet/chamfer radius", "0", formatNumber(kMaxBlockLength)});
     if (!(a.thickness >= 0.0 && a.thickness <= kMaxBlockLength))
-        return "the block thickness must be 0 to " + formatNumber(kMaxBlockLength);
+        return refused(msg::kNumberRange,
+                       {"The block thickness", "0", formatNumber(kMaxBlockLength)});
     return {};
 }
 

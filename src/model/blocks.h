@@ -22,7 +22,7 @@ struct BlockArgs {
 };
 // Lengths must be finite, not negative and at most kMaxBlockLength. A thickness of 0 with
 // sharp ends is allowed: such a block is its end outlines only.
-std::string validate(const BlockArgs& a);
+Status validate(const BlockArgs& a);
 
 inline constexpr double kMaxBlockLength = 10000.0;
 

@@ -75,11 +75,12 @@ const std::vector<DialogField<FacetSolidArgs>>& FacetSolidArgs::fields() {
     return f;
 }
 
-std::string validate(const FacetSolidArgs& a) {
+Status validate(const FacetSolidArgs& a) {
     for (double c : {a.x, a.y, a.z})
         if (!(std::fabs(c) <= kMaxFacetOffset))
-            return "each offset must be within " + formatNumber(kMaxFacetOffset);
-    if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0) return "the offset must not be zero";
+            return refused(msg::kNumberRange, {"Each offset", formatNumber(-kMaxFacetOffset),
+                                               formatNumber(kMaxFacetOffset)});
+    if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0) return refused(msg::kMustNotBeZero, {"The offset"});
     return {};
 }
 

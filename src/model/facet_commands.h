@@ -24,7 +24,7 @@ struct FacetSolidArgs {
     static const std::vector<DialogField<FacetSolidArgs>>& fields();
 };
 // Each component within +-kMaxFacetOffset; the offset must not be zero.
-std::string validate(const FacetSolidArgs& a);
+Status validate(const FacetSolidArgs& a);
 inline constexpr double kMaxFacetOffset = 10000.0;
 
 // Thickens every picked facet object into a new one: the mesh, a copy moved by `offset` and

@@ -71,8 +71,9 @@ const std::vector<DialogField<RoundSizeArgs>>& RoundSizeArgs::fields() {
     return f;
 }
 
-std::string validate(const RoundSizeArgs& a) {
-    if (!(a.value >= 0.01 && a.value <= 1000.0)) return "the size must be 0.01 to 1000";
+Status validate(const RoundSizeArgs& a) {
+    if (!(a.value >= 0.01 && a.value <= 1000.0))
+        return refused(msg::kNumberRange, {"The size", "0.01", "1000"});
     return {};
 }
 
@@ -97,8 +98,8 @@ const std::vector<DialogField<JewelArgs>>& JewelArgs::fields() {
     return f;
 }
 
-std::string validate(const JewelArgs& a) {
-    return a.cut == JewelCut::Round ? validate(static_cast<const RoundSizeArgs&>(a)) : "";
+Status validate(const JewelArgs& a) {
+    return a.cut == JewelCut::Round ? validate(static_cast<const RoundSizeArgs&>(a)) : Status{};
 }
 
 Status gemLibraryMissing(const Document& doc, uint32_t entry) {
@@ -237,7 +238,7 @@ const std::vector<DialogField<RingSizeArgs>>& RingSizeArgs::fields() {
     static const auto f = withDefaults<RingSizeArgs>({
         {"Scale",
          {},
-         [](RingSizeArgs& a, std::string_view t) -> std::string {
+         [](RingSizeArgs& a, std::string_view t) -> Status {
              for (const auto& [text, value] : scaleChoices())
                  if (sameLabel(text, t)) {
                      a.scale = value;
@@ -245,8 +246,8 @@ const std::vector<DialogField<RingSizeArgs>>& RingSizeArgs::fields() {
                      if (!findRingSize(value, a.size)) a.size = ringSizes(value)[0].label;
                      return {};
                  }
-             return "\"" + std::string(t) +
-                    "\" is not one of United Kingdom, United States, Europe";
+             return refused(msg::kNotOneOf,
+                            {std::string(t), "United Kingdom, United States, Europe"});
          },
          [](const RingSizeArgs& a) {
              for (const auto& [text, value] : scaleChoices())
@@ -255,7 +256,7 @@ const std::vector<DialogField<RingSizeArgs>>& RingSizeArgs::fields() {
          }},
         {"Size",
          {},
-         [](RingSizeArgs& a, std::string_view t) -> std::string {
+         [](RingSizeArgs& a, std::string_view t) -> Status {
              // Any scale's label is taken here, so the size may be named before its scale.
              for (RingScale s :
                   {RingScale::UnitedKingdom, RingScale::UnitedStates, RingScale::Europe})
@@ -263,15 +264,15 @@ const std::vector<DialogField<RingSizeArgs>>& RingSizeArgs::fields() {
                      a.size = e->label;
                      return {};
                  }
-             return "\"" + std::string(t) + "\" is not a ring size";
+             return refused(msg::kNotARingSize, {std::string(t)});
          },
          [](const RingSizeArgs& a) { return a.size; }},
     });
     return f;
 }
 
-std::string validate(const RingSizeArgs& a) {
-    if (!findRingSize(a.scale, a.size)) return "\"" + a.size + "\" is not a size of this scale";
+Status validate(const RingSizeArgs& a) {
+    if (!findRingSize(a.scale, a.size)) return refused(msg::kNotASizeOfScale, {a.size});
     return {};
 }
 

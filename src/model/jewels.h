@@ -51,7 +51,7 @@ struct RoundSizeArgs {
     // "Size", "Unit" ("mm" or "carat").
     static const std::vector<DialogField<RoundSizeArgs>>& fields();
 };
-std::string validate(const RoundSizeArgs& a);
+Status validate(const RoundSizeArgs& a);
 // The stone's diameter in mm: the value in mm, or from carats the trade's rounding to
 // hundredths of floor(650 * ct^(1/3) + 0.5) (1 ct: 6.50 mm). 0 for a value that is not
 // positive.
@@ -64,7 +64,7 @@ struct JewelArgs : RoundSizeArgs {
     // "Jewel" (the list's texts), "Size", "Unit".
     static const std::vector<DialogField<JewelArgs>>& fields();
 };
-std::string validate(const JewelArgs& a);
+Status validate(const JewelArgs& a);
 
 // What placing did, beyond the stone added as one picked object (the caller's history step).
 enum class JewelPlaced {
@@ -117,7 +117,7 @@ struct RingSizeArgs {
     // "Scale" (the three scale names), "Size" (a label of the scale's list).
     static const std::vector<DialogField<RingSizeArgs>>& fields();
 };
-std::string validate(const RingSizeArgs& a);
+Status validate(const RingSizeArgs& a);
 // The inner diameter of the chosen size; 0 when the size is not in the scale.
 float ringDiameter(const RingSizeArgs& a);
 

@@ -131,19 +131,19 @@ int copyCycle(Document& doc, const ViewAxes& axes) {
 }
 
 int copyExtend(Document& doc, const ViewAxes& axes, const ExtendArgs& args) {
-    if (!validate(args).empty()) return 0;
+    if (!validate(args).ok()) return 0;
     return copySeries(doc, args.extendNumber, extendSurfaceMatrix(axes, args));
 }
 
 int copyRevolve(Document& doc, const ViewAxes& axes, const RevolveArgs& args) {
-    if (!validate(args).empty()) return 0;
+    if (!validate(args).ok()) return 0;
     const int d = axes.axis[2];
     return copySeries(doc, args.number, axisRotation(d, args.turn() * axes.sign[2]));
 }
 
 int copyTransform(Document& doc, const ViewAxes& axes, const TransformSeriesArgs& args,
                   const LayerFilter& layers) {
-    if (!validate(args).empty()) return 0;
+    if (!validate(args).ok()) return 0;
     return copySeries(doc, args.copyNo, args.matrix(axes), args.objectAxis, layers);
 }
 

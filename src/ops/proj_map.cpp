@@ -95,7 +95,7 @@ const std::vector<DialogField<ProjMapArgs>>& ProjMapArgs::fields() {
     return list;
 }
 
-std::string validate(const ProjMapArgs&) {
+Status validate(const ProjMapArgs&) {
     return {};
 }
 

@@ -61,7 +61,7 @@ struct ProjMapArgs {
 };
 
 // Every value the fields accept is usable: nothing to refuse.
-std::string validate(const ProjMapArgs& args);
+Status validate(const ProjMapArgs& args);
 
 struct ProjMapResult {
     int moved = 0;   // points and frames that met the target

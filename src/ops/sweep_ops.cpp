@@ -345,7 +345,7 @@ void RailOperation::build() {
     doc_->beginStep();
     SurfaceResult r = makeRailSurface(*doc_, args_, in_, currentSweepView(host()));
     doc_->beginStep();
-    if (!r.error.empty()) host().platform().message(r.error);
+    if (!r.error.ok()) host().platform().message(r.error.message());
     host().redrawAllViews();
     host().postCommand(CommandId::Pick);
 }

@@ -97,9 +97,9 @@ namespace {
 DialogField<TransformArgs> rowSwitch(std::string label, TransformArgs::Row row) {
     return {std::move(label),
             {},
-            [row](TransformArgs& a, std::string_view t) -> std::string {
+            [row](TransformArgs& a, std::string_view t) -> Status {
                 auto v = parseCheck(t);
-                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
                 if (*v != bool(a.rows & row)) {
                     if (*v) {
                         a.clickRow(row);
@@ -119,9 +119,9 @@ DialogField<TransformArgs> edit(std::string label, std::array<double, 3> Transfo
                                 int k) {
     return {std::move(label),
             {},
-            [row, k](TransformArgs& a, std::string_view t) -> std::string {
+            [row, k](TransformArgs& a, std::string_view t) -> Status {
                 auto v = parseNumber(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a number";
+                if (!v) return refused(msg::kScriptNotANumber, {std::string(t)});
                 (a.*row)[k] = *v;
                 return {};
             },
@@ -177,23 +177,23 @@ const std::vector<DialogField<TransformSeriesArgs>>& TransformSeriesArgs::fields
     return list;
 }
 
-std::string validate(const TransformSeriesArgs& a) {
-    if (a.copyNo < 2 || a.copyNo > 10000) return "Copy No. must be a whole number from 2 to 10000";
+Status validate(const TransformSeriesArgs& a) {
+    if (a.copyNo < 2 || a.copyNo > 10000)
+        return refused(msg::kWholeNumberRange, {"Copy No.", "2", "10000"});
     return validate(static_cast<const TransformArgs&>(a));
 }
 
-std::string validate(const TransformArgs& a) {
+Status validate(const TransformArgs& a) {
     auto finite = [](double v) { return std::isfinite(v); };
     for (double v : a.move)
-        if (!finite(v)) return "the move distances must be finite numbers";
+        if (!finite(v)) return refused(msg::kMustBeFinite, {"The move distances"});
     for (double v : a.rotate)
-        if (!finite(v)) return "the angles must be finite numbers";
+        if (!finite(v)) return refused(msg::kMustBeFinite, {"The angles"});
     if ((a.rows & TransformArgs::kSize) && (!finite(a.size) || a.size == 0.0))
-        return "the size factor must be a finite number other than 0";
+        return refused(msg::kMustBeNonZero, {"The size factor"});
     if (a.rows & TransformArgs::kScale)
         for (double v : a.scale)
-            if (!finite(v) || v == 0.0)
-                return "the scale factors must be finite numbers other than 0";
+            if (!finite(v) || v == 0.0) return refused(msg::kMustBeNonZero, {"Each scale factor"});
     return {};
 }
 

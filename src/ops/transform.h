@@ -50,7 +50,7 @@ struct TransformArgs {
     static const std::vector<DialogField<TransformArgs>>& fields();
 };
 
-std::string validate(const TransformArgs& args);
+Status validate(const TransformArgs& args);
 
 // The Transform dialog with "Copy No." shown, as the transform surface and copy series use it:
 // the copies carry the matrix to the powers 1 ... copies - 1.
@@ -60,6 +60,6 @@ struct TransformSeriesArgs : TransformArgs {
     static const std::vector<DialogField<TransformSeriesArgs>>& fields();
 };
 
-std::string validate(const TransformSeriesArgs& args);
+Status validate(const TransformSeriesArgs& args);
 
 }  // namespace orv

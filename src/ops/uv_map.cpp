@@ -56,9 +56,9 @@ const std::vector<DialogField<UvMapArgs>>& UvMapArgs::fields() {
             return DialogField<UvMapArgs>{
                 std::move(label),
                 {},
-                [across](UvMapArgs& a, std::string_view t) -> std::string {
+                [across](UvMapArgs& a, std::string_view t) -> Status {
                     auto v = parseCheck(t);
-                    if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                    if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
                     a.horizontal = *v ? across : !across;
                     a.directionChosen = true;
                     return {};
@@ -83,9 +83,9 @@ const std::vector<DialogField<UvMapArgs>>& UvMapArgs::fields() {
     return list;
 }
 
-std::string validate(const UvMapArgs& a) {
+Status validate(const UvMapArgs& a) {
     for (double v : {a.left, a.right, a.bottom, a.top})
-        if (!std::isfinite(v)) return "the extent must be made of finite numbers";
+        if (!std::isfinite(v)) return refused(msg::kMustBeFinite, {"The extent"});
     return {};
 }
 

@@ -47,7 +47,7 @@ struct UvMapArgs {
     static const std::vector<DialogField<UvMapArgs>>& fields();
 };
 
-std::string validate(const UvMapArgs& args);
+Status validate(const UvMapArgs& args);
 
 // A target evaluated as a uniform bicubic B-spline over its extended net: u across the rows,
 // v along them, in spans (patch units); outside the net a closed direction wraps and an open

@@ -42,7 +42,7 @@ const std::vector<DialogField<WeightArgs>>& WeightArgs::fields() {
         f.defaultValue = specificGravityText(kSpecificGravities[0]);
         f.set = [](WeightArgs& a, std::string_view t) {
             a.gravityText = std::string(t);
-            return std::string();
+            return Status{};
         };
         f.get = [](const WeightArgs& a) { return a.gravityText; };
         for (const auto& g : kSpecificGravities) f.choices.push_back(specificGravityText(g));

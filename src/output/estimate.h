@@ -60,7 +60,7 @@ struct WeightArgs {
     static const std::vector<DialogField<WeightArgs>>& fields();
 };
 // Every text is accepted (one without a number weighs nothing).
-inline std::string validate(const WeightArgs&) {
+inline Status validate(const WeightArgs&) {
     return {};
 }
 

@@ -25,12 +25,11 @@ std::vector<DialogField<A>> resolutionFields(const char* first) {
     return withDefaults(std::move(f));
 }
 
-std::string checkResolution(const HeightMapResolution& a, const char* first) {
+Status checkResolution(const HeightMapResolution& a, const char* first) {
     if (!(a.first >= 0.001 && a.first <= 1000))
-        return std::string(first) + " must be between 0.001 and 1000 (" + formatNumber(a.first) +
-               " given)";
+        return refused(msg::kRangeGiven, {first, "0.001", "1000", formatNumber(a.first)});
     if (!(a.y >= 0.01 && a.y <= 100))
-        return "Y Resolution (mm) must be between 0.01 and 100 (" + formatNumber(a.y) + " given)";
+        return refused(msg::kRangeGiven, {"Y Resolution (mm)", "0.01", "100", formatNumber(a.y)});
     return {};
 }
 
@@ -318,11 +317,11 @@ const std::vector<DialogField<RotaryStlArgs>>& RotaryStlArgs::fields() {
     return f;
 }
 
-std::string validate(const ThreeAxisStlArgs& a) {
+Status validate(const ThreeAxisStlArgs& a) {
     return checkResolution(a, "X Resolution (mm)");
 }
 
-std::string validate(const RotaryStlArgs& a) {
+Status validate(const RotaryStlArgs& a) {
     return checkResolution(a, "Angular Resolution (deg)");
 }
 
@@ -338,12 +337,10 @@ Status writeHeightMapMesh(const ObjectList& objects, HeightMapKind kind,
         case HeightMapKind::Support:
             return support(objects, writer, scan, threads, progress);
         case HeightMapKind::ThreeAxis:
-            if (std::string e = checkResolution(res, "X Resolution (mm)"); !e.empty())
-                return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {e});
+            if (Status e = checkResolution(res, "X Resolution (mm)"); !e.ok()) return e;
             return threeAxis(objects, res, writer, scan, threads, progress);
         case HeightMapKind::Rotary:
-            if (std::string e = checkResolution(res, "Angular Resolution (deg)"); !e.empty())
-                return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {e});
+            if (Status e = checkResolution(res, "Angular Resolution (deg)"); !e.ok()) return e;
             return rotary(objects, res, writer, scan, threads, progress);
     }
     return {};

@@ -37,8 +37,8 @@ struct RotaryStlArgs : HeightMapResolution {
     static const std::vector<DialogField<RotaryStlArgs>>& fields();
 };
 // First: 0.001 to 1000; Y: 0.01 to 100.
-std::string validate(const ThreeAxisStlArgs& a);
-std::string validate(const RotaryStlArgs& a);
+Status validate(const ThreeAxisStlArgs& a);
+Status validate(const RotaryStlArgs& a);
 
 // Angle steps of a rotary map: ceil(360 / angular resolution).
 int rotarySteps(double degrees);

@@ -156,15 +156,14 @@ std::string colourText(const std::array<int32_t, 3>& c) {
     return std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]);
 }
 
-std::string setColour(std::array<int32_t, 3>& c, std::string_view t) {
+Status setColour(std::array<int32_t, 3>& c, std::string_view t) {
     std::array<int32_t, 3> v{};
     size_t at = 0;
     for (size_t k = 0; k < 3; ++k) {
         const size_t comma = k < 2 ? t.find(',', at) : t.size();
-        if (comma == std::string_view::npos) return "\"" + std::string(t) + "\" is not R,G,B";
+        if (comma == std::string_view::npos) return refused(msg::kNotRgb, {std::string(t)});
         const auto n = parseInteger(t.substr(at, comma - at));
-        if (!n || *n < 0 || *n > 255)
-            return "\"" + std::string(t) + "\" is not R,G,B with each part 0 to 255";
+        if (!n || *n < 0 || *n > 255) return refused(msg::kNotRgb, {std::string(t)});
         v[k] = *n;
         at = comma + 1;
     }
@@ -176,8 +175,9 @@ template <class Args>
 DialogField<Args> nameField(std::string label, std::string Args::*member) {
     return {std::move(label),
             {},
-            [member](Args& a, std::string_view t) -> std::string {
-                if (t.size() > kMaterialNameLimit) return "The name is longer than 255 characters";
+            [member](Args& a, std::string_view t) -> Status {
+                if (t.size() > kMaterialNameLimit)
+                    return refused(msg::kTooLong, {"The name", "255"});
                 a.*member = std::string(t);
                 return {};
             },
@@ -192,8 +192,8 @@ const std::vector<DialogField<MaterialChoice>>& MaterialChoice::fields() {
     return list;
 }
 
-std::string validate(const MaterialChoice& c) {
-    return c.name.empty() ? "No material chosen" : std::string{};
+Status validate(const MaterialChoice& c) {
+    return c.name.empty() ? refused(msg::kNoMaterialChosen) : Status{};
 }
 
 const std::vector<DialogField<MaterialEdit>>& MaterialEdit::fields() {
@@ -215,25 +215,25 @@ const std::vector<DialogField<MaterialEdit>>& MaterialEdit::fields() {
         for (size_t k = 0; k < kMapCount; ++k)
             f.push_back({maps[k],
                          {},
-                         [k](E& e, std::string_view t) -> std::string {
+                         [k](E& e, std::string_view t) -> Status {
                              if (t.size() > kMaterialNameLimit)
-                                 return "The map name is longer than 255 characters";
+                                 return refused(msg::kTooLong, {"The map name", "255"});
                              e.file.maps[k] = std::string(t);
                              return {};
                          },
                          [k](const E& e) { return e.file.maps[k]; }});
         auto percent = [](const char* label, int32_t MaterialFile::*m) {
-            return DialogField<E>{label,
-                                  {},
-                                  [m, label](E& e, std::string_view t) -> std::string {
-                                      const auto v = parseInteger(t);
-                                      if (!v || *v < 0 || *v > 100)
-                                          return std::string(label) +
-                                                 " must be a whole number from 0 to 100";
-                                      e.file.*m = *v;
-                                      return {};
-                                  },
-                                  [m](const E& e) { return std::to_string(e.file.*m); }};
+            return DialogField<E>{
+                label,
+                {},
+                [m, label](E& e, std::string_view t) -> Status {
+                    const auto v = parseInteger(t);
+                    if (!v || *v < 0 || *v > 100)
+                        return refused(msg::kWholeNumberRange, {label, "0", "100"});
+                    e.file.*m = *v;
+                    return {};
+                },
+                [m](const E& e) { return std::to_string(e.file.*m); }};
         };
         f.push_back(percent("Shininess", &MaterialFile::shininess));
         f.push_back(percent("Transparency", &MaterialFile::transparency));
@@ -243,8 +243,8 @@ const std::vector<DialogField<MaterialEdit>>& MaterialEdit::fields() {
     return list;
 }
 
-std::string validate(const MaterialEdit& e) {
-    return e.name.empty() ? "The material needs a name" : std::string{};
+Status validate(const MaterialEdit& e) {
+    return e.name.empty() ? refused(msg::kMaterialNeedsName) : Status{};
 }
 
 }  // namespace orv

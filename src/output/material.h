@@ -98,7 +98,7 @@ struct MaterialChoice {
     std::string name = "Gold";
     static const std::vector<DialogField<MaterialChoice>>& fields();
 };
-std::string validate(const MaterialChoice& c);
+Status validate(const MaterialChoice& c);
 
 // "Create / Edit Material": a material file's values under the name it is saved as.
 struct MaterialEdit {
@@ -108,6 +108,6 @@ struct MaterialEdit {
     bool makePreview = false;
     static const std::vector<DialogField<MaterialEdit>>& fields();
 };
-std::string validate(const MaterialEdit& e);
+Status validate(const MaterialEdit& e);
 
 }  // namespace orv

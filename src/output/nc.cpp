@@ -36,9 +36,9 @@ std::vector<std::pair<std::string, NcTool>> toolChoices() {
 DialogField<S> coordinateField(std::string label, Point3 S::*corner, int axis) {
     return {std::move(label),
             {},
-            [corner, axis](S& a, std::string_view t) -> std::string {
+            [corner, axis](S& a, std::string_view t) -> Status {
                 auto v = parseNumber(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a number";
+                if (!v) return refused(msg::kScriptNotANumber, {std::string(t)});
                 (a.*corner)[axis] = static_cast<float>(*v);
                 return {};
             },
@@ -71,7 +71,7 @@ const std::vector<DialogField<NcSettings>>& NcSettings::fields() {
                      {},
                      [](S& a, std::string_view t) {
                          a.fileName = std::string(t);
-                         return std::string();
+                         return Status{};
                      },
                      [](const S& a) { return a.fileName; }});
         f.push_back(listField("NC file format", &S::format, dialectChoices()));
@@ -106,60 +106,54 @@ const std::vector<DialogField<NcSettings>>& NcSettings::fields() {
     return list;
 }
 
-std::string validate(const NcSettings& s) {
+Status validate(const NcSettings& s) {
     const double big = 1000000.0;
     if (!within(s.stepX, 0, big) || !(s.stepX > 0))
-        return "Fine X step must be greater than 0 (" + formatNumber(s.stepX) + " given)";
+        return refused(msg::kPositiveGiven, {"Fine X step", formatNumber(s.stepX)});
     if (!within(s.stepY, 0, big) || !(s.stepY > 0))
-        return "Fine Y step must be greater than 0 (" + formatNumber(s.stepY) + " given)";
+        return refused(msg::kPositiveGiven, {"Fine Y step", formatNumber(s.stepY)});
     if (!within(s.allowance, 0, big))
-        return "Z allowance must be between 0 and 1000000 (" + formatNumber(s.allowance) +
-               " given)";
+        return refused(msg::kRangeGiven,
+                       {"Z allowance", "0", "1000000", formatNumber(s.allowance)});
     if (s.passes != NcPasses::FineCut) {
         if (!within(s.roughStepY, 0, big) || std::floor(s.roughStepY / s.stepY + 0.5) < 1.0)
-            return "Roughing Y step must be at least half the fine Y step (" +
-                   formatNumber(s.roughStepY) + " given, fine Y step " + formatNumber(s.stepY) +
-                   ")";
+            return refused(msg::kRoughingStep, {formatNumber(s.roughStepY), formatNumber(s.stepY)});
         if (!within(s.roughStepZ, 0, big) || !(s.roughStepZ > 0))
-            return "Roughing Z step must be greater than 0 (" + formatNumber(s.roughStepZ) +
-                   " given)";
+            return refused(msg::kPositiveGiven, {"Roughing Z step", formatNumber(s.roughStepZ)});
         // Each layer is a pass over the whole map: a step typed in microns instead of
         // millimetres would run for days.
         const double height = std::fabs(double{s.corner2.z} - s.corner1.z);
         if ((height - s.allowance) / s.roughStepZ > kMaxRoughingLayers)
-            return "Roughing Z step " + formatNumber(s.roughStepZ) + " gives more than " +
-                   std::to_string(kMaxRoughingLayers) + " roughing layers";
+            return refused(msg::kTooManyRoughingLayers,
+                           {formatNumber(s.roughStepZ), std::to_string(kMaxRoughingLayers)});
     }
     if (!within(s.diameter, 0, big) || !(s.diameter > 0))
-        return "Tool diameter must be greater than 0 (" + formatNumber(s.diameter) + " given)";
+        return refused(msg::kPositiveGiven, {"Tool diameter", formatNumber(s.diameter)});
     if (s.tool == NcTool::Conical) {
         if (!within(s.tipAngle, 0, 180) || !(s.tipAngle > 0) || !(s.tipAngle < 180))
-            return "Tip angle must be between 0 and 180 degrees, both excluded (" +
-                   formatNumber(s.tipAngle) + " given)";
+            return refused(msg::kTipAngle, {formatNumber(s.tipAngle)});
         if (!within(s.tipRadius, 0, big))
-            return "Tip radius must be between 0 and 1000000 (" + formatNumber(s.tipRadius) +
-                   " given)";
+            return refused(msg::kRangeGiven,
+                           {"Tip radius", "0", "1000000", formatNumber(s.tipRadius)});
     }
     // A negative offset rounds the tool's edge; it cannot take more than the tool has.
     if (!within(s.offset, -s.diameter / 2, big) || !(s.offset > -s.diameter / 2))
-        return "Offset radius must be between minus the tool radius and 1000000 (" +
-               formatNumber(s.offset) + " given)";
+        return refused(msg::kNcOffsetRadius, {formatNumber(s.offset)});
     const char* names[3] = {"X", "Y", "Z"};
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(s.corner1[k]) || !std::isfinite(s.corner2[k]) ||
             s.corner1[k] == s.corner2[k])
-            return std::string("The box has no size along ") + names[k] + " (both corners at " +
-                   formatNumber(s.corner1[k]) + ")";
+            return refused(msg::kBoxNoSize, {names[k], formatNumber(s.corner1[k])});
     if (!within(s.scale, 0, big) || !(s.scale > 0))
-        return "Object scale must be greater than 0 (" + formatNumber(s.scale) + " given)";
+        return refused(msg::kPositiveGiven, {"Object scale", formatNumber(s.scale)});
     if (!within(s.rounding, 0, big))
-        return "Rounding off must be between 0 and 1000000 (" + formatNumber(s.rounding) +
-               " given)";
+        return refused(msg::kRangeGiven,
+                       {"Rounding off", "0", "1000000", formatNumber(s.rounding)});
     if (!within(s.feed, 0, big) || !(s.feed > 0))
-        return "Feed rate must be greater than 0 (" + formatNumber(s.feed) + " given)";
+        return refused(msg::kPositiveGiven, {"Feed rate", formatNumber(s.feed)});
     if (!within(s.spindle, 0, big))
-        return "Spindle speed must be between 0 and 1000000 (" + formatNumber(s.spindle) +
-               " given)";
+        return refused(msg::kRangeGiven,
+                       {"Spindle speed", "0", "1000000", formatNumber(s.spindle)});
     return {};
 }
 
@@ -203,8 +197,7 @@ NcGrid ncGrid(const NcSettings& s) {
 
 Result<HeightMap> sampleHeightMap(const ObjectList& objects, const NcSettings& s,
                                   const ScanOptions& scan, int threads, Progress* progress) {
-    if (std::string e = validate(s); !e.empty())
-        return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {e});
+    if (Status e = validate(s); !e.ok()) return e;
     const NcGrid g = ncGrid(s);
     const double runs = g.z1 - g.z0;
     if (g.nx < 1 || g.ny < 1 || !scanGridFits(g.ny, g.nx, runs))
@@ -649,8 +642,7 @@ class RasterWriter {
 }  // namespace
 
 Status writeNcPasses(const HeightMap& tip, const NcSettings& s, std::ostream& out) {
-    if (std::string e = validate(s); !e.empty())
-        return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {e});
+    if (Status e = validate(s); !e.ok()) return e;
     const NcGrid g = ncGrid(s);
     if (tip.nx != g.nx || tip.ny != g.ny || tip.h.size() != size_t(g.nx) * size_t(g.ny))
         return Status::failed(StatusCode::BadArgument, msg::kBadArgument,
@@ -708,7 +700,7 @@ const std::vector<DialogField<NcShowSettings>>& NcShowSettings::fields() {
                      {},
                      [](A& a, std::string_view t) {
                          a.fileName = std::string(t);
-                         return std::string();
+                         return Status{};
                      },
                      [](const A& a) { return a.fileName; }});
         f.push_back(numberField(std::string(uiText(ncmsg::kShowScaleLabel)), &A::scale));
@@ -718,10 +710,10 @@ const std::vector<DialogField<NcShowSettings>>& NcShowSettings::fields() {
     return list;
 }
 
-std::string validate(const NcShowSettings& s) {
+Status validate(const NcShowSettings& s) {
     if (!within(s.scale, 0, 1000000.0) || !(s.scale > 0))
-        return "Object scale must be greater than 0 (" + formatNumber(s.scale) + " given)";
-    if (s.fileName.empty()) return "No NC file name given";
+        return refused(msg::kPositiveGiven, {"Object scale", formatNumber(s.scale)});
+    if (s.fileName.empty()) return refused(msg::kNoNcFileName);
     return {};
 }
 
@@ -731,16 +723,15 @@ std::string validate(const NcShowSettings& s) {
 
 namespace orv {
 
-std::string validate(const MeikoSettings& m) {
+Status validate(const MeikoSettings& m) {
     if (!within(m.hatchInterval, 0.001, 1000))
-        return "Hatching Interval (mm) must be between 0.001 and 1000 (" +
-               formatNumber(m.hatchInterval) + " given)";
+        return refused(msg::kRangeGiven,
+                       {"Hatching Interval (mm)", "0.001", "1000", formatNumber(m.hatchInterval)});
     if (m.hatchEvery < 1 || m.hatchEvery > 10000)
-        return "Hatching per No. of Layers must be between 1 and 10000 (" +
-               std::to_string(m.hatchEvery) + " given)";
+        return refused(msg::kRangeGiven,
+                       {"Hatching per No. of Layers", "1", "10000", std::to_string(m.hatchEvery)});
     if (!within(m.sliceThickness, 0, 1000000) || !(m.sliceThickness > 0))
-        return "Slice thickness must be greater than 0 (" + formatNumber(m.sliceThickness) +
-               " given)";
+        return refused(msg::kPositiveGiven, {"Slice thickness", formatNumber(m.sliceThickness)});
     return {};
 }
 
@@ -789,8 +780,7 @@ struct HatchSpan {
 }  // namespace
 
 Status writeMeikoProgram(const SliceFile& file, const MeikoSettings& m, std::ostream& out) {
-    if (std::string e = validate(m); !e.empty())
-        return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {e});
+    if (Status e = validate(m); !e.ok()) return e;
     const double mm = file.toMillimetres();
     const double minX = file.extents[0] * mm, maxX = file.extents[1] * mm;
     const double minY = file.extents[2] * mm, maxY = file.extents[3] * mm;

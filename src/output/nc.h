@@ -72,7 +72,7 @@ inline constexpr int kMaxRoughingLayers = 10000;
 // would divide by zero or sample nothing: steps of 0, a roughing Y step under half the fine Y
 // step (a row step of 0), a roughing Z step of 0 (or giving more than kMaxRoughingLayers
 // layers) when roughing, a tool of no size, a box without extent along an axis, a scale of 0.
-std::string validate(const NcSettings& s);
+Status validate(const NcSettings& s);
 
 // The scale presets: "1", "cm -> mm", "mm -> cm", "inch -> mm", "mm -> inch", "inch -> cm",
 // "cm -> inch".
@@ -151,7 +151,7 @@ struct NcShowSettings {
     // "NC file name", "Object scale".
     static const std::vector<DialogField<NcShowSettings>>& fields();
 };
-std::string validate(const NcShowSettings& s);
+Status validate(const NcShowSettings& s);
 
 // ---- the hatching program of a slice file ----
 
@@ -163,7 +163,7 @@ struct MeikoSettings {
     double sliceThickness = 0.1;  // mm, for the "HSL" line
 };
 // Empty when usable: an interval from 0.001 to 1000 mm, 1 to 10000 layers, a thickness > 0.
-std::string validate(const MeikoSettings& m);
+Status validate(const MeikoSettings& m);
 
 // The program of a Meiko machine: the "BOX" and "HSL" lines, then per layer its boundaries as
 // outlines and, on hatched layers, hatch lines one interval apart, alternately along X and Y

@@ -30,15 +30,14 @@ std::string sizeText(const std::array<int, 3>& c) {
 }
 
 // "R,G,B" with each part 0..255.
-std::string setBackground(RenderSettings& s, std::string_view t) {
+Status setBackground(RenderSettings& s, std::string_view t) {
     std::array<int, 3> c{};
     size_t at = 0;
     for (int k = 0; k < 3; ++k) {
         const size_t comma = k < 2 ? t.find(',', at) : t.size();
-        if (comma == std::string_view::npos) return "\"" + std::string(t) + "\" is not R,G,B";
+        if (comma == std::string_view::npos) return refused(msg::kNotRgb, {std::string(t)});
         const auto v = parseInteger(t.substr(at, comma - at));
-        if (!v || *v < 0 || *v > 255)
-            return "\"" + std::string(t) + "\" is not R,G,B with each part 0 to 255";
+        if (!v || *v < 0 || *v > 255) return refused(msg::kNotRgb, {std::string(t)});
         c[static_cast<size_t>(k)] = *v;
         at = comma + 1;
     }
@@ -46,10 +45,9 @@ std::string setBackground(RenderSettings& s, std::string_view t) {
     return {};
 }
 
-std::string setAntiAliasing(RenderSettings& s, std::string_view t) {
+Status setAntiAliasing(RenderSettings& s, std::string_view t) {
     const auto v = parseInteger(t);
-    if (!v || *v < 1 || *v > 3)
-        return "Anti-aliasing must be 1, 2 or 3 (\"" + std::string(t) + "\" given)";
+    if (!v || *v < 1 || *v > 3) return refused(msg::kAntiAliasing, {"\"" + std::string(t) + "\""});
     s.antiAliasing = *v;
     return {};
 }
@@ -62,9 +60,9 @@ const std::vector<DialogField<RenderSettings>>& RenderSettings::fields() {
         std::vector<DialogField<S>> f;
         f.push_back({"Image File",
                      {},
-                     [](S& s, std::string_view t) -> std::string {
+                     [](S& s, std::string_view t) -> Status {
                          if (t.size() > 250)
-                             return "The image file name is longer than 250 characters";
+                             return refused(msg::kTooLong, {"The image file name", "250"});
                          s.fileName = std::string(t);
                          return {};
                      },
@@ -84,17 +82,16 @@ const std::vector<DialogField<RenderSettings>>& RenderSettings::fields() {
     return list;
 }
 
-std::string validate(const RenderSettings& s) {
+Status validate(const RenderSettings& s) {
     if (s.width < 1 || s.width > kMaxRenderSize || s.height < 1 || s.height > kMaxRenderSize)
-        return "Width and height must be between 1 and 10000 pixels (" + std::to_string(s.width) +
-               " x " + std::to_string(s.height) + " given)";
+        return refused(msg::kRenderSize, {std::to_string(s.width), std::to_string(s.height)});
     if (s.antiAliasing < 1 || s.antiAliasing > 3)
-        return "Anti-aliasing must be 1, 2 or 3 (" + std::to_string(s.antiAliasing) + " given)";
+        return refused(msg::kAntiAliasing, {std::to_string(s.antiAliasing)});
     if (s.outlineSensitivity < 1 || s.outlineSensitivity > 100)
-        return "Outline sensitivity must be between 1 and 100 (" +
-               std::to_string(s.outlineSensitivity) + " given)";
+        return refused(msg::kRangeGiven,
+                       {"Outline sensitivity", "1", "100", std::to_string(s.outlineSensitivity)});
     for (int c : s.background)
-        if (c < 0 || c > 255) return "Background colour parts must be between 0 and 255";
+        if (c < 0 || c > 255) return refused(msg::kBackgroundParts);
     return {};
 }
 
@@ -335,8 +332,7 @@ struct Worker {
 Status renderImage(const ObjectList& objects, const RenderCamera& camera,
                    const RenderSettings& settings, MaterialLibrary& materials, ImageRowWriter& out,
                    Progress* progress) {
-    if (std::string invalid = validate(settings); !invalid.empty())
-        return Status::failed(StatusCode::BadArgument, 0, {invalid});
+    if (Status invalid = validate(settings); !invalid.ok()) return invalid;
     if (!(camera.halfHeight > 0.0f) || !(camera.zoom > 0.0f) || !std::isfinite(camera.zoom) ||
         !std::isfinite(camera.halfHeight))
         return Status::failed(StatusCode::BadArgument, 0, {"The view's zoom is not usable"});

@@ -79,7 +79,7 @@ struct RenderSettings {
 };
 
 // Why the settings cannot be rendered (the first value out of range), empty when they can.
-std::string validate(const RenderSettings& s);
+Status validate(const RenderSettings& s);
 
 // The size presets of the dialog's list ("100 x 100" ... "1600 x 1200").
 const std::vector<std::array<int, 2>>& renderSizePresets();

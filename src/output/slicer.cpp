@@ -70,7 +70,7 @@ void SliceSettings::setUnit(ThicknessUnit u) {
 
 namespace {
 
-using SetText = std::string (*)(SliceSettings&, std::string_view);
+using SetText = Status (*)(SliceSettings&, std::string_view);
 using GetText = std::string (*)(const SliceSettings&);
 
 DialogField<SliceSettings> textField(const char* label, SetText set, GetText get) {
@@ -81,7 +81,7 @@ DialogField<SliceSettings> textField(const char* label, SetText set, GetText get
     return f;
 }
 
-std::string setFileName(SliceSettings& s, std::string_view t) {
+Status setFileName(SliceSettings& s, std::string_view t) {
     s.fileName = std::string(t);
     return {};
 }
@@ -90,13 +90,13 @@ std::string getFileName(const SliceSettings& s) {
     return s.fileName;
 }
 
-std::string setUnitText(SliceSettings& s, std::string_view t) {
+Status setUnitText(SliceSettings& s, std::string_view t) {
     if (sameLabel(t, "mm")) {
         s.setUnit(ThicknessUnit::Mm);
     } else if (sameLabel(t, "inch")) {
         s.setUnit(ThicknessUnit::Inch);
     } else {
-        return "\"" + std::string(t) + "\" is not one of mm, inch";
+        return refused(msg::kNotOneOf, {std::string(t), "mm, inch"});
     }
     return {};
 }
@@ -106,7 +106,7 @@ std::string getUnitText(const SliceSettings& s) {
 }
 
 // By name, or by its place in the list (0-5).
-std::string setMachineText(SliceSettings& s, std::string_view t) {
+Status setMachineText(SliceSettings& s, std::string_view t) {
     for (size_t i = 0; i < std::size(kMachines); ++i)
         if (sameLabel(t, kMachines[i].name)) {
             s.setMachine(static_cast<int>(i));
@@ -118,7 +118,7 @@ std::string setMachineText(SliceSettings& s, std::string_view t) {
     }
     std::string known;
     for (const auto& m : kMachines) known += (known.empty() ? "" : ", ") + std::string(m.name);
-    return "\"" + std::string(t) + "\" is not one of " + known;
+    return refused(msg::kNotOneOf, {std::string(t), known});
 }
 
 std::string getMachineText(const SliceSettings& s) {
@@ -179,19 +179,20 @@ const std::vector<DialogField<MeikoSliceSettings>>& MeikoSliceSettings::fields()
     return list;
 }
 
-std::string validate(const MeikoSliceSettings& s) {
-    if (std::string e = validate(static_cast<const SliceSettings&>(s)); !e.empty()) return e;
+Status validate(const MeikoSliceSettings& s) {
+    if (Status e = validate(static_cast<const SliceSettings&>(s)); !e.ok()) return e;
     if (!s.meikoNc) return {};
     return validate(MeikoSettings{s.hatchInterval, s.hatchEvery, s.thicknessMm()});
 }
 
-std::string validate(const SliceSettings& s) {
+Status validate(const SliceSettings& s) {
     if (!inRange(s.thickness))
-        return "Slice thickness must be between 0.0001 and 10000 (" + formatNumber(s.thickness) +
-               " " + (s.unit == ThicknessUnit::Inch ? "inch" : "mm") + " given)";
+        return refused(msg::kRangeGiven, {"Slice thickness", "0.0001", "10000",
+                                          formatNumber(s.thickness) +
+                                              (s.unit == ThicknessUnit::Inch ? " inch" : " mm")});
     if (s.advanced && !inRange(s.xyResolution))
-        return "XY resolution must be between 0.0001 and 10000 mm (" +
-               formatNumber(s.xyResolution) + " given)";
+        return refused(msg::kRangeGiven,
+                       {"XY resolution", "0.0001", "10000 mm", formatNumber(s.xyResolution)});
     return {};
 }
 

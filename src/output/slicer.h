@@ -81,7 +81,7 @@ struct SliceSettings {
 };
 
 // Empty when the values can be sliced with, otherwise what is wrong.
-std::string validate(const SliceSettings& s);
+Status validate(const SliceSettings& s);
 
 // The dialog in Meiko mode (the configuration word "meiko"): the same controls, then
 // "Generate Meiko NC File", "Hatching Interval (mm)" and "Hatching per No. of Layers".
@@ -89,7 +89,7 @@ struct MeikoSliceSettings : SliceSettings {
     static const std::vector<DialogField<MeikoSliceSettings>>& fields();
 };
 // The slicing values, and the hatching values when the program is to be made.
-std::string validate(const MeikoSliceSettings& s);
+Status validate(const MeikoSliceSettings& s);
 
 // ---- slicing ----
 

@@ -71,9 +71,9 @@ std::vector<float> OffsetArgs::distances() const {
     return {};
 }
 
-std::string validate(const OffsetArgs& args) {
+Status validate(const OffsetArgs& args) {
     if (!std::isfinite(args.offsetRadius) || std::fabs(args.offsetRadius) > kMaxOffsetRadius)
-        return "Offset radius must be a number from -100000 to 100000";
+        return refused(msg::kNumberRange, {"Offset radius", "-100000", "100000"});
     return {};
 }
 

@@ -29,7 +29,7 @@ struct OffsetArgs {
     std::vector<float> distances() const;
 };
 // Empty when the radius is a finite number of usable size; otherwise what is wrong.
-std::string validate(const OffsetArgs& args);
+Status validate(const OffsetArgs& args);
 // Radii beyond this (in millimetres) are refused: no piece of jewellery is that wide, and
 // float CVs that far out lose the precision the rest of the design needs.
 inline constexpr double kMaxOffsetRadius = 100000.0;

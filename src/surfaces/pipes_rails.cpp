@@ -74,9 +74,9 @@ DialogField<PipeArgs> pipeSizeField(const char* label, PipeArgs::Size size) {
     const double toDiameter = size == PipeArgs::Size::Radius ? 2.0 : 1.0;
     return {label,
             {},
-            [size, toDiameter](PipeArgs& a, std::string_view t) -> std::string {
+            [size, toDiameter](PipeArgs& a, std::string_view t) -> Status {
                 auto v = parseNumber(t);
-                if (!v) return "\"" + std::string(t) + "\" is not a number";
+                if (!v) return refused(msg::kScriptNotANumber, {std::string(t)});
                 a.size = size;
                 a.diameter = *v * toDiameter;
                 return {};
@@ -87,9 +87,9 @@ DialogField<PipeArgs> pipeSizeField(const char* label, PipeArgs::Size size) {
 DialogField<PipeArgs> pipeButton(const std::string& label, PipeSectionKind kind) {
     return {label,
             {},
-            [kind](PipeArgs& a, std::string_view t) -> std::string {
+            [kind](PipeArgs& a, std::string_view t) -> Status {
                 auto v = parseCheck(t);
-                if (!v) return "\"" + std::string(t) + "\" is neither on nor off";
+                if (!v) return refused(msg::kNotOnOrOff, {std::string(t)});
                 if (*v) a.section = kind;
                 return {};
             },
@@ -189,11 +189,11 @@ const std::vector<DialogField<PipeArgs>>& PipeArgs::fields() {
     return list;
 }
 
-std::string validate(const PipeArgs& args) {
+Status validate(const PipeArgs& args) {
     if (!std::isfinite(args.diameter) || args.diameter <= 0.0 || args.diameter > 1e6)
         return args.size == PipeArgs::Size::Radius
-                   ? "the radius must be greater than 0 and at most 500000"
-                   : "the diameter must be greater than 0 and at most 1000000";
+                   ? refused(msg::kPositiveAtMost, {"the radius", "500000"})
+                   : refused(msg::kPositiveAtMost, {"the diameter", "1000000"});
     return {};
 }
 
@@ -290,10 +290,10 @@ const std::vector<DialogField<RailArgs>>& RailArgs::fields() {
     return list;
 }
 
-std::string validate(const RailArgs& args) {
-    if (args.rail < 0 || args.rail > 7) return "the rail choice must be one of the eight";
+Status validate(const RailArgs& args) {
+    if (args.rail < 0 || args.rail > 7) return refused(msg::kRailChoice);
     if (args.extent < 0 || args.extent > 11)
-        return "Section Extent must be a whole number from 0 to 11";
+        return refused(msg::kWholeNumberRange, {"Section Extent", "0", "11"});
     return {};
 }
 
@@ -340,32 +340,30 @@ std::vector<Point3> railSectionRows(const RailArgs& args, int U,
 }
 
 std::unique_ptr<SurfaceObject> railNet(const RailArgs& args, const RailInputs& in,
-                                       const SweepView& view, std::string* error) {
-    auto fail = [&](const char* why) -> std::unique_ptr<SurfaceObject> {
-        if (error) *error = why;
+                                       const SweepView& view, Status* error) {
+    auto fail = [&](int why) -> std::unique_ptr<SurfaceObject> {
+        if (error) *error = refused(why);
         return nullptr;
     };
-    if (!validate(args).empty()) return fail("the rail dialog's values are out of range");
-    if (int(in.rails.size()) != args.railCount()) return fail("the rail count does not fit");
+    if (!validate(args).ok()) return fail(msg::kRailValues);
+    if (int(in.rails.size()) != args.railCount()) return fail(msg::kRailCount);
     const CurveObject& first = *in.rails[0];
     for (const CurveObject* r : in.rails)
-        if (!sameRailShape(first, *r)) return fail("the rails do not match");
+        if (!sameRailShape(first, *r)) return fail(msg::kRailsDiffer);
     const int U = first.cvCount();
-    if (U < 1) return fail("the rail has no CVs");
+    if (U < 1) return fail(msg::kRailNoCvs);
     const bool circular = args.section == RailSectionKind::Circular;
-    if (!circular && in.sections.empty()) return fail("no section was picked");
+    if (!circular && in.sections.empty()) return fail(msg::kRailNoSection);
     const int fixed = args.fixedSectionCount();
-    if (fixed > 0 && int(in.sections.size()) != fixed)
-        return fail("the section count does not fit");
+    if (fixed > 0 && int(in.sections.size()) != fixed) return fail(msg::kRailSectionCount);
     for (const CurveObject* s : in.sections)
-        if (!sameSectionShape(*in.sections[0], *s)) return fail("the sections do not match");
+        if (!sameSectionShape(*in.sections[0], *s)) return fail(msg::kRailSectionsDiffer);
     if (args.section == RailSectionKind::Multiple) {
         if (in.positions.size() != in.sections.size() || in.positions.front() != 0 ||
             in.positions.back() != U - 1)
-            return fail("the sections must start at the rail's first CV and end at its last");
+            return fail(msg::kRailSectionEnds);
         for (size_t j = 1; j < in.positions.size(); ++j)
-            if (in.positions[j] <= in.positions[j - 1])
-                return fail("the sections must follow each other along the rail");
+            if (in.positions[j] <= in.positions[j - 1]) return fail(msg::kRailSectionOrder);
     }
 
     // Local section rows.
@@ -376,7 +374,7 @@ std::unique_ptr<SurfaceObject> railNet(const RailArgs& args, const RailInputs& i
         columnFields.closed = 1;
     } else {
         const CurveObject& s0 = *in.sections[0];
-        if (s0.cvCount() < 1) return fail("the section has no CVs");
+        if (s0.cvCount() < 1) return fail(msg::kRailSectionNoCvs);
         SectionAxes axes = sectionAxes(s0.cvs, view.axes.axis[2]);
         if (args.across() == 1) std::swap(axes.u, axes.v);
         for (const CurveObject* s : in.sections) {

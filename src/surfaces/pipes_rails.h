@@ -75,7 +75,7 @@ struct PipeArgs {
     // "Radius" for the circle's size (Radius=1 means diameter 2).
     static const std::vector<DialogField<PipeArgs>>& fields();
 };
-std::string validate(const PipeArgs& args);
+Status validate(const PipeArgs& args);
 
 // The local sections of a picked pipe: axes from the section picked last, exchanged for
 // "Vertical piping"; `second` may be null (one section).
@@ -120,7 +120,7 @@ struct RailArgs {
     // "Rail", "Section" (by their texts) and "Section Extent" (0 to 11).
     static const std::vector<DialogField<RailArgs>>& fields();
 };
-std::string validate(const RailArgs& args);
+Status validate(const RailArgs& args);
 
 // Rails must agree on these (CV count, closed, free ends).
 bool sameRailShape(const CurveObject& a, const CurveObject& b);
@@ -140,7 +140,7 @@ std::vector<Point3> railSectionRows(const RailArgs& args, int U,
 // The rail surface, not added anywhere; nullptr with `error` set when the inputs do not fit
 // the dialog's choices.
 std::unique_ptr<SurfaceObject> railNet(const RailArgs& args, const RailInputs& inputs,
-                                       const SweepView& view, std::string* error);
+                                       const SweepView& view, Status* error);
 // The rail surface added as a new picked object; the rails become removed curves, the
 // sections stay.
 SurfaceResult makeRailSurface(Document& doc, const RailArgs& args, const RailInputs& inputs,

@@ -213,7 +213,7 @@ const std::vector<DialogField<DivideSurfaceArgs>>& DivideSurfaceArgs::fields() {
     return list;
 }
 
-std::string validate(const DivideSurfaceArgs& args) {
+Status validate(const DivideSurfaceArgs& args) {
     return validate(DivideArgs{args.dividingNo});
 }
 
@@ -311,12 +311,13 @@ const std::vector<DialogField<SurfaceStepArgs>>& SurfaceStepArgs::fields() {
     return list;
 }
 
-std::string validate(const SurfaceStepArgs& args) {
+Status validate(const SurfaceStepArgs& args) {
     for (int v : {args.uValue, args.vValue})
-        if (v < 0 || v > kMaxStepValue) return "step values must be whole numbers from 0 to 256";
+        if (v < 0 || v > kMaxStepValue)
+            return refused(msg::kWholeNumberRange, {"Each step value", "0", "256"});
     if (args.mode == StepMode::Decrease &&
         ((args.uStep && args.uValue == 0) || (args.vStep && args.vValue == 0)))
-        return "a decreasing ratio must be at least 1";
+        return refused(msg::kDecreasingRatio);
     return {};
 }
 

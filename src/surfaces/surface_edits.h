@@ -51,7 +51,7 @@ struct DivideSurfaceArgs {
     // "Divide V-curve".
     static const std::vector<DialogField<DivideSurfaceArgs>>& fields();
 };
-std::string validate(const DivideSurfaceArgs& args);
+Status validate(const DivideSurfaceArgs& args);
 // The refined net of `s` (rows, then columns) drawing the same surface with `dividing` times
 // as many spans in the chosen directions; a direction too short to refine stays as it is.
 // False when nothing could be refined.
@@ -80,7 +80,7 @@ struct SurfaceStepArgs {
 };
 // Values outside 0 to 256 are refused, and so is a decreasing ratio of 0 for a ticked
 // direction (it would divide by zero).
-std::string validate(const SurfaceStepArgs& args);
+Status validate(const SurfaceStepArgs& args);
 // Sets, multiplies or divides (rounding up) rowResolution for U and columnResolution for V of
 // every picked surface; Booleans pass it on to their children at any depth.
 bool stepSurfaces(Document& doc, const SurfaceStepArgs& args);

@@ -156,14 +156,14 @@ Matrix4 axisRotation(int axis, double degrees) {
 
 SurfaceResult makeExtendSurfaces(Document& doc, const ViewAxes& axes,
                                  const ExtendSurfaceArgs& args) {
-    if (auto e = validate(args); !e.empty()) return {{}, e};
+    if (Status e = validate(args); !e.ok()) return {{}, e};
     if (args.extendNumber <= 1) return {};
     return sweepPicked(doc, args.extendNumber, extendSurfaceMatrix(axes, args), {1, 1, 1}, false);
 }
 
 SurfaceResult makeRevolveSurfaces(Document& doc, const ViewAxes& axes,
                                   const RevolveSurfaceArgs& args, RevolveAxis which) {
-    if (auto e = validate(args); !e.empty()) return {{}, e};
+    if (Status e = validate(args); !e.ok()) return {{}, e};
     // One row would hide the curve behind a surface with nothing to draw.
     if (args.number <= 1) return {};
     const int slot = which == RevolveAxis::Vertical ? 1 : 0;
@@ -177,11 +177,11 @@ SurfaceResult makeRevolveSurfaces(Document& doc, const ViewAxes& axes,
 
 SurfaceResult makeTransformSurfaces(Document& doc, const TransformSurfaceArgs& args) {
     if (args.copies < 1 || args.copies > kMaxSweepCopies)
-        return {
-            {},
-            "the copy count must be a whole number from 1 to " + std::to_string(kMaxSweepCopies)};
+        return {{},
+                refused(msg::kWholeNumberRange,
+                        {"The copy count", "1", std::to_string(kMaxSweepCopies)})};
     if (!finiteMatrix(args.matrix))
-        return {{}, "the transformation must be made of finite numbers"};
+        return {{}, refused(msg::kMustBeFinite, {"The transformation"})};
     if (args.copies == 1) return {};
     return sweepPicked(doc, args.copies, args.matrix, {1, 1, 1}, false);
 }

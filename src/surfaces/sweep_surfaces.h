@@ -73,7 +73,7 @@ enum class RevolveAxis { Vertical, Horizontal };
 // hide the curve behind a surface with nothing to draw).
 struct SurfaceResult {
     std::vector<SurfaceObject*> surfaces;
-    std::string error;
+    Status error;
 };
 
 // The world motion from one row to the next.

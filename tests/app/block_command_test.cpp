@@ -11,15 +11,15 @@ namespace {
 struct Desk : DialogSource, MessageSink, FileChooser, FileStore {
     std::vector<std::pair<std::string, std::string>> values;
     int asked = 0;
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         ++asked;
         for (const auto& [label, value] : std::exchange(values, {})) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
+            if (Status e = c->set(value); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }

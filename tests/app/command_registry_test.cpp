@@ -13,7 +13,7 @@ namespace {
 // A desk that answers nothing: dialogs and choosers cancel, messages are kept.
 struct QuietDesk : DialogSource, MessageSink, FileChooser, FileStore {
     std::vector<std::string> shown;
-    Gathered gather(DialogRequest&, std::string&) override { return Gathered::Cancelled; }
+    Gathered gather(DialogRequest&, Status&) override { return Gathered::Cancelled; }
     void message(std::string_view text) override { shown.emplace_back(text); }
     std::optional<std::filesystem::path> choose(FileRole, std::string_view) override { return {}; }
     Status writeAll(std::span<const PendingOutput>) override {

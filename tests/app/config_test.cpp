@@ -100,19 +100,19 @@ TEST(Config, SessionDirectoriesAndZoom) {
 // The Colours and Directories dialogs take their values by label, as scripts set any dialog.
 TEST(Config, ColourAndDirectoryDialogFields) {
     ColourSettings colours;
-    EXPECT_EQ(setField(colours, "Grid Color", "160, 160, 160"), "");
+    EXPECT_TRUE(setField(colours, "Grid Color", "160, 160, 160").ok());
     EXPECT_EQ(colours.grid, 0xA0A0A0u);
-    EXPECT_NE(setField(colours, "Background Color", "300,0,0"), "");
+    EXPECT_FALSE(setField(colours, "Background Color", "300,0,0").ok());
     EXPECT_EQ(colours.back, 0u);  // a refused text changes nothing
     EXPECT_EQ(ColourSettings::fields()[0].kind, FieldKind::Colour);
 
     DirectorySettings dirs{"database", "material"};
-    EXPECT_EQ(validate(dirs), "");
-    EXPECT_EQ(setField(dirs, "Material", "/srv/materials"), "");
+    EXPECT_TRUE(validate(dirs).ok());
+    EXPECT_TRUE(setField(dirs, "Material", "/srv/materials").ok());
     EXPECT_EQ(dirs.material, "/srv/materials");
     EXPECT_EQ(DirectorySettings::fields()[1].kind, FieldKind::Folder);
-    EXPECT_EQ(setField(dirs, "Database", ""), "");
-    EXPECT_NE(validate(dirs), "");
+    EXPECT_TRUE(setField(dirs, "Database", "").ok());
+    EXPECT_FALSE(validate(dirs).ok());
 }
 
 }  // namespace

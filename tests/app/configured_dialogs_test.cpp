@@ -23,16 +23,16 @@ struct Desk final : DialogSource, MessageSink, FileChooser {
     FileRole role = FileRole::Open;
     std::string filter;
 
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         labels.clear();
         for (const DialogControl& c : r.controls) labels.push_back(c.label);
         for (const auto& [label, value] : values) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no control " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
+            if (Status e = c->set(value); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }

@@ -20,14 +20,14 @@ namespace {
 struct Desk : DialogSource, MessageSink, FileChooser, FileStore {
     std::map<std::string, std::string> values;
     std::vector<std::string> shown;
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         for (const auto& [label, value] : values) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (error = c->set(value); !error.empty()) return Gathered::Failed;
+            if (error = c->set(value); !error.ok()) return Gathered::Failed;
         }
         return Gathered::Ok;
     }

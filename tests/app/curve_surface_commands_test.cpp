@@ -20,14 +20,14 @@ namespace {
 struct WordsDesk : DialogSource, MessageSink, FileChooser, FileStore {
     std::vector<std::pair<std::string, std::string>> words;
     std::vector<std::string> shown;
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         for (const auto& [label, value] : words) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no control " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
+            if (Status e = c->set(value); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }

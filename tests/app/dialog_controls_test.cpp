@@ -4,6 +4,11 @@
 
 #include "app/commands/helpers.h"
 #include "app/dispatch.h"
+#include "curves/curve_edits.h"
+#include "curves/ready_made.h"
+#include "curves/sweep_dialogs.h"
+#include "output/nc.h"
+#include "output/slicer.h"
 
 namespace orv {
 namespace {
@@ -71,8 +76,8 @@ TEST(DialogControls, RevolveDegreeFollowsNumberWhileFullRevolution) {
         SCOPED_TRACE(std::string("full ") + c.full + ", number " + c.number);
         RevolveArgs args;
         DialogRequest r = commands::dialogFor(7006, "Revolve", args);
-        ASSERT_EQ(control(r, "Full revolution").set(c.full), "");
-        ASSERT_EQ(control(r, "Number").set(c.number), "");
+        ASSERT_TRUE(control(r, "Full revolution").set(c.full).ok());
+        ASSERT_TRUE(control(r, "Number").set(c.number).ok());
         EXPECT_EQ(control(r, "Degree").get(), c.degree);
     }
 }
@@ -86,10 +91,10 @@ TEST(DialogControls, EnabledStatesFollowTheValues) {
     EXPECT_TRUE(enabled(control(t, "Move Horizontal")));
     EXPECT_FALSE(enabled(control(t, "Rotate Vertical")));
     EXPECT_FALSE(enabled(control(t, "Size factor")));
-    ASSERT_EQ(control(t, "Rotate").set("1"), "");
+    ASSERT_TRUE(control(t, "Rotate").set("1").ok());
     EXPECT_TRUE(enabled(control(t, "Rotate Vertical")));
-    ASSERT_EQ(control(t, "Size").set("1"), "");
-    ASSERT_EQ(control(t, "Scale").set("1"), "");  // Scale excludes Size
+    ASSERT_TRUE(control(t, "Size").set("1").ok());
+    ASSERT_TRUE(control(t, "Scale").set("1").ok());  // Scale excludes Size
     EXPECT_FALSE(enabled(control(t, "Size factor")));
     EXPECT_TRUE(enabled(control(t, "Scale In / Out")));
     // The check and radio controls themselves are always open to the user.
@@ -101,7 +106,7 @@ TEST(DialogControls, EnabledStatesFollowTheValues) {
     const char* advanced[] = {"XY resolution",        "Auto XY offset", "Auto  Z  offset",
                               "Also output STL file", "ASCII",          "Binary"};
     for (const char* on : {"0", "1", "0"}) {
-        ASSERT_EQ(control(s, "Advanced Settings").set(on), "");
+        ASSERT_TRUE(control(s, "Advanced Settings").set(on).ok());
         for (const char* label : advanced) {
             SCOPED_TRACE(std::string(label) + " with Advanced Settings " + on);
             EXPECT_EQ(enabled(control(s, label)), std::string(on) == "1");
@@ -115,15 +120,15 @@ TEST(DialogControls, EnabledStatesFollowTheValues) {
 TEST(DialogControls, ClickedRadioAndCheckMatchScriptWords) {
     TransformArgs clicked;
     DialogRequest t = commands::dialogFor(5105, "Transform", clicked);
-    ASSERT_EQ(control(t, "Object axis").set("1"), "");
+    ASSERT_TRUE(control(t, "Object axis").set("1").ok());
     EXPECT_EQ(control(t, "World origin").get(), "0");
-    ASSERT_EQ(control(t, "Rotate").set("1"), "");
-    ASSERT_EQ(control(t, "Rotate Vertical").set("45"), "");
+    ASSERT_TRUE(control(t, "Rotate").set("1").ok());
+    ASSERT_TRUE(control(t, "Rotate Vertical").set("45").ok());
 
     TransformArgs scripted;
     for (auto [label, value] : {std::pair{"Object axis", "on"}, std::pair{"Rotate", "yes"},
                                 std::pair{"Rotate Vertical", "45"}})
-        ASSERT_EQ(setField(scripted, label, value), "") << label;
+        ASSERT_TRUE(setField(scripted, label, value).ok()) << label;
     EXPECT_EQ(clicked.rows, scripted.rows);
     EXPECT_EQ(clicked.objectAxis, scripted.objectAxis);
     EXPECT_EQ(clicked.rotate, scripted.rotate);
@@ -152,6 +157,48 @@ TEST(DialogControls, ColourText) {
             EXPECT_EQ(parseColour(formatColour(*c.packed)), c.packed);
         }
     }
+}
+
+// Refusals are numbered messages, so a language file translates them like any other text; the
+// value the user typed travels as a detail.
+TEST(DialogControls, RefusalsAreNumberedMessages) {
+    CircleArgs circle;
+    RevolveArgs revolve;
+    SliceSettings slicing;
+    struct Case {
+        const char* what;
+        Status status;
+        int id;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"not a whole number", setField(circle, "No. of CV's", "8.5"), msg::kNotAWholeNumber,
+         "\"8.5\" is not a whole number"},
+        {"not a number", setField(revolve, "Degree", "ten"), msg::kScriptNotANumber,
+         "\"ten\" is not a number"},
+        {"not a choice", setField(slicing, "Unit", "feet"), msg::kNotOneOf,
+         "\"feet\" is not one of mm, inch"},
+        {"no such field", setField(circle, "Colour", "red"), msg::kNoSuchField,
+         "no field \"Colour\""},
+        {"count out of range", validate(DivideArgs{1}), msg::kWholeNumberRange,
+         "Dividing no. must be a whole number from 2 to 10"},
+        {"value given", validate([] {
+             NcSettings s;
+             s.stepX = -1;
+             return s;
+         }()),
+         msg::kPositiveGiven, "Fine X step must be greater than 0 (-1 given)"},
+    };
+    StringTable other = StringTable::empty();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.status.code(), StatusCode::BadArgument);
+        EXPECT_EQ(c.status.messageId(), c.id);
+        EXPECT_EQ(c.status.message(), c.shown);
+        other.add(c.id, "[%s]");
+    }
+    // Through another language's table the detail still reaches the user.
+    EXPECT_EQ(setField(circle, "No. of CV's", "x").message(other), "[x]");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(OutputFormats, SliceRefusalsHaveTheirOwnMessages) {
 // an extension; a chooser that cannot say falls back to the extension.
 struct ExportDesk final : DialogSource, MessageSink, FileChooser {
     std::optional<ChosenFile> next;
-    Gathered gather(DialogRequest&, std::string&) override { return Gathered::Ok; }
+    Gathered gather(DialogRequest&, Status&) override { return Gathered::Ok; }
     void message(std::string_view) override {}
     std::optional<std::filesystem::path> choose(FileRole, std::string_view) override {
         if (!next) return std::nullopt;

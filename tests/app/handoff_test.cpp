@@ -120,7 +120,7 @@ struct Desk final : DialogSource, MessageSink, FileChooser {
     std::map<std::string, bool> enabled;                      // seen in the last dialog
     int dialogs = 0;
 
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         ++dialogs;
         enabled.clear();
         for (const DialogControl& c : r.controls) enabled[c.label] = !c.enabled || c.enabled();
@@ -128,10 +128,10 @@ struct Desk final : DialogSource, MessageSink, FileChooser {
         for (const auto& [label, value] : values) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
+            if (Status e = c->set(value); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }

@@ -25,16 +25,16 @@ struct Desk : DialogSource, MessageSink, FileChooser, FileStore {
     std::vector<std::string> shown;
     std::vector<std::string> captions;
     std::function<void(DialogRequest&)> inspect;
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         captions.push_back(r.caption);
         if (inspect) inspect(r);
         for (const auto& [label, value] : std::exchange(values, {})) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
+            if (Status e = c->set(value); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }
@@ -406,8 +406,8 @@ TEST(RingSize, ScalesAndSizesMustAgree) {
     EXPECT_TRUE(b.doc.objects().empty());
     // Changing the scale refills the list: a size it lacks falls to its first.
     RingSizeArgs a;
-    ASSERT_EQ(setField(a, "Size", "Z"), "");
-    ASSERT_EQ(setField(a, "Scale", "Europe"), "");
+    ASSERT_TRUE(setField(a, "Size", "Z").ok());
+    ASSERT_TRUE(setField(a, "Scale", "Europe").ok());
     EXPECT_EQ(a.size, "38");
     EXPECT_EQ(ringSizes(RingScale::UnitedKingdom).size(), 26u);
     EXPECT_EQ(ringSizes(RingScale::UnitedStates).size(), 25u);

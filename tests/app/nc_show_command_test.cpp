@@ -20,14 +20,14 @@ namespace fs = std::filesystem;
 // Answers the dialog with the values given, by label, as a script line would.
 struct Desk : DialogSource, MessageSink, FileChooser, FileStore {
     std::vector<std::pair<std::string, std::string>> values;
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         for (const auto& [label, value] : std::exchange(values, {})) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(value); !e.empty()) {
+            if (Status e = c->set(value); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }

@@ -22,15 +22,15 @@ namespace fs = std::filesystem;
 struct Desk : DialogSource, MessageSink, FileChooser {
     std::map<std::string, std::string> values;
     bool cancel = false;
-    Gathered gather(DialogRequest& r, std::string& error) override {
+    Gathered gather(DialogRequest& r, Status& error) override {
         if (cancel) return Gathered::Cancelled;
         for (const auto& [label, text] : values) {
             const DialogControl* c = r.find(label);
             if (!c) {
-                error = "no control " + label;
+                error = refused(msg::kNoSuchField, {label});
                 return Gathered::Failed;
             }
-            if (std::string e = c->set(text); !e.empty()) {
+            if (Status e = c->set(text); !e.ok()) {
                 error = e;
                 return Gathered::Failed;
             }

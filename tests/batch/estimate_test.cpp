@@ -224,7 +224,7 @@ struct Desk final : DialogSource, MessageSink, FileChooser, FileStore {
     bool cancelDialog = false;
     std::string caption;
     std::vector<std::string> labels, shown;
-    Gathered gather(DialogRequest& request, std::string&) override {
+    Gathered gather(DialogRequest& request, Status&) override {
         caption = request.caption;
         for (const DialogControl& c : request.controls) labels.push_back(c.label + "=" + c.get());
         return cancelDialog ? Gathered::Cancelled : Gathered::Ok;

@@ -148,13 +148,13 @@ TEST(CurveEdits, DivideLeavesCurvesTooShortToRefine) {
 }
 
 TEST(CurveEdits, DivideDialogRefusesNumbersOffTheList) {
-    for (int n : {2, 10}) EXPECT_EQ(validate(DivideArgs{n}), "") << n;
-    for (int n : {-3, 0, 1, 11, 1000}) EXPECT_NE(validate(DivideArgs{n}), "") << n;
+    for (int n : {2, 10}) EXPECT_TRUE(validate(DivideArgs{n}).ok()) << n;
+    for (int n : {-3, 0, 1, 11, 1000}) EXPECT_FALSE(validate(DivideArgs{n}).ok()) << n;
     DivideArgs a;
-    EXPECT_NE(setField(a, "Dividing no.", "two"), "");
-    EXPECT_NE(setField(a, "Dividing no.", "2.5"), "");
+    EXPECT_FALSE(setField(a, "Dividing no.", "two").ok());
+    EXPECT_FALSE(setField(a, "Dividing no.", "2.5").ok());
     EXPECT_EQ(a.dividingNo, 2);
-    EXPECT_EQ(setField(a, "dividing NO.", "7"), "");
+    EXPECT_TRUE(setField(a, "dividing NO.", "7").ok());
     EXPECT_EQ(a.dividingNo, 7);
 }
 

@@ -161,7 +161,7 @@ TEST(ReadyMadeCurves, AddOneCurveAsOneStep) {
         doc.beginStep();
         CurveResult r = c.make(doc);
         ASSERT_NE(r.curve, nullptr);
-        EXPECT_EQ(r.error, "");
+        EXPECT_TRUE(r.error.ok());
         ASSERT_EQ(doc.objects().size(), 1u);
         EXPECT_EQ(&doc.objects()[0], r.curve);
         EXPECT_EQ(r.curve->cvCount(), c.cvs);
@@ -184,7 +184,7 @@ TEST(ReadyMadeCurves, RefusedArgumentsChangeNothing) {
     Document doc;
     auto refused = [&](const CurveResult& r) {
         EXPECT_EQ(r.curve, nullptr);
-        EXPECT_NE(r.error, "");
+        EXPECT_FALSE(r.error.ok());
         EXPECT_TRUE(doc.objects().empty());
     };
     for (int n : {2, 0, -6, 10001}) {
@@ -217,7 +217,7 @@ TEST(ReadyMadeCurves, RefusedArgumentsChangeNothing) {
         h.noOfTurns = turns;
         CurveResult r = makeHelix(doc, frontAxes(), h);
         EXPECT_EQ(r.curve, nullptr);
-        EXPECT_EQ(r.error, "");
+        EXPECT_TRUE(r.error.ok());
     }
     EXPECT_TRUE(doc.objects().empty());
     h.noOfTurns = 1.0 / 6;  // g = 1: the shortest helix, two CVs
@@ -242,23 +242,23 @@ TEST(ReadyMadeCurves, FieldsCarryTheDialogLabels) {
                                         "CV's per turn=6", "Anit-clockwise=1", "Clockwise=0"}));
 
     CircleArgs c;
-    EXPECT_EQ(setField(c, "No. of CV's", "8"), "");  // the colon may be left out
-    EXPECT_EQ(setField(c, "Radius", "9"), "");
+    EXPECT_TRUE(setField(c, "No. of CV's", "8").ok());  // the colon may be left out
+    EXPECT_TRUE(setField(c, "Radius", "9").ok());
     EXPECT_EQ(c.noOfCvs, 8);
     EXPECT_EQ(c.size, CircleArgs::Size::Radius);
     EXPECT_DOUBLE_EQ(c.diameter, 18.0);  // kept as a diameter
-    EXPECT_EQ(setField(c, "First CV", "vertex"), "");
+    EXPECT_TRUE(setField(c, "First CV", "vertex").ok());
     EXPECT_EQ(c.firstCv, FirstCv::Vertex);
-    EXPECT_EQ(setField(c, "Flat", "1"), "");
+    EXPECT_TRUE(setField(c, "Flat", "1").ok());
     EXPECT_EQ(c.firstCv, FirstCv::Flat);
-    EXPECT_NE(setField(c, "First CV", "Edge"), "");
-    EXPECT_NE(setField(c, "No. of CV's", "8.5"), "");
+    EXPECT_FALSE(setField(c, "First CV", "Edge").ok());
+    EXPECT_FALSE(setField(c, "No. of CV's", "8.5").ok());
     EXPECT_EQ(c.noOfCvs, 8);
 
     HelixArgs h;
-    EXPECT_EQ(setField(h, "Clockwise", "1"), "");
+    EXPECT_TRUE(setField(h, "Clockwise", "1").ok());
     EXPECT_EQ(h.turn, HelixArgs::Turn::Clockwise);
-    EXPECT_EQ(setField(h, "Anit-clockwise", "yes"), "");
+    EXPECT_TRUE(setField(h, "Anit-clockwise", "yes").ok());
     EXPECT_EQ(h.turn, HelixArgs::Turn::AntiClockwise);
 }
 
@@ -348,7 +348,7 @@ TEST(Sketch, MakesOneCurveInTheWorld) {
     EXPECT_EQ(r.curve->state, objstate::kPicked);
 
     EXPECT_EQ(makeSketch(doc, straightTrail(1, 1), toWorld).curve, nullptr);
-    EXPECT_NE(makeSketch(doc, trail, nullptr).error, "");
+    EXPECT_FALSE(makeSketch(doc, trail, nullptr).error.ok());
     EXPECT_EQ(doc.objects().size(), 1u);
 }
 

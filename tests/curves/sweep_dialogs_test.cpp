@@ -79,7 +79,7 @@ TEST(RevolveArgs, FullRevolutionCouplesNumberAndDegree) {
     EXPECT_EQ(a.number, 3);
     a.setNumber(0);  // no degree to write; validate reports the count
     EXPECT_DOUBLE_EQ(a.degree, 0.0005);
-    EXPECT_FALSE(validate(a).empty());
+    EXPECT_FALSE(validate(a).ok());
 
     RevolveArgs free;
     free.fullRevolution = false;
@@ -126,14 +126,14 @@ TEST(SweepDialogs, Validation) {
         a.polar = polar;
         return validate(a);
     };
-    EXPECT_EQ(extend(2, {1, 0, 0}), "");
-    EXPECT_EQ(extend(1, {1, 0, 0}), "");  // one copy: valid, makes nothing new
-    EXPECT_EQ(extend(10000, {1, 0, 0}), "");
-    EXPECT_NE(extend(0, {1, 0, 0}), "");
-    EXPECT_NE(extend(10001, {1, 0, 0}), "");
-    EXPECT_NE(extend(2, {1, nan, 0}), "");
-    EXPECT_NE(extend(2, {1e300, 0, 0}), "");  // no float holds it
-    EXPECT_EQ(extend(2, {1, 0, 90}, true), "");
+    EXPECT_TRUE(extend(2, {1, 0, 0}).ok());
+    EXPECT_TRUE(extend(1, {1, 0, 0}).ok());  // one copy: valid, makes nothing new
+    EXPECT_TRUE(extend(10000, {1, 0, 0}).ok());
+    EXPECT_FALSE(extend(0, {1, 0, 0}).ok());
+    EXPECT_FALSE(extend(10001, {1, 0, 0}).ok());
+    EXPECT_FALSE(extend(2, {1, nan, 0}).ok());
+    EXPECT_FALSE(extend(2, {1e300, 0, 0}).ok());  // no float holds it
+    EXPECT_TRUE(extend(2, {1, 0, 90}, true).ok());
 
     auto revolve = [](int n, double d) {
         RevolveArgs a;
@@ -141,12 +141,12 @@ TEST(SweepDialogs, Validation) {
         a.degree = d;
         return validate(a);
     };
-    EXPECT_EQ(revolve(4, 90), "");
-    EXPECT_EQ(revolve(1, -45), "");
-    EXPECT_NE(revolve(0, 90), "");
-    EXPECT_NE(revolve(-3, 90), "");
-    EXPECT_NE(revolve(4, nan), "");
-    EXPECT_NE(revolve(4, std::numeric_limits<double>::infinity()), "");
+    EXPECT_TRUE(revolve(4, 90).ok());
+    EXPECT_TRUE(revolve(1, -45).ok());
+    EXPECT_FALSE(revolve(0, 90).ok());
+    EXPECT_FALSE(revolve(-3, 90).ok());
+    EXPECT_FALSE(revolve(4, nan).ok());
+    EXPECT_FALSE(revolve(4, std::numeric_limits<double>::infinity()).ok());
 }
 
 TEST(SweepDialogs, FieldsByLabel) {
@@ -159,16 +159,16 @@ TEST(SweepDialogs, FieldsByLabel) {
     EXPECT_EQ(defaults, (std::vector<std::string>{"2", "1", "0", "0", "0"}));
 
     ExtendArgs e;
-    EXPECT_EQ(setField(e, "Extend Number", "5"), "");
-    EXPECT_EQ(setField(e, "<", "on"), "");  // "<" is the check box, not the polar angle
+    EXPECT_TRUE(setField(e, "Extend Number", "5").ok());
+    EXPECT_TRUE(setField(e, "<", "on").ok());  // "<" is the check box, not the polar angle
     EXPECT_TRUE(e.polar);
-    EXPECT_EQ(setField(e, "/", "4"), "");  // polar labels find their edits
-    EXPECT_EQ(setField(e, ">", "0"), "");
+    EXPECT_TRUE(setField(e, "/", "4").ok());  // polar labels find their edits
+    EXPECT_TRUE(setField(e, ">", "0").ok());
     EXPECT_EQ(e.extendNumber, 5);
     EXPECT_EQ(e.edits, (std::array<double, 3>{4, 0, 0}));
-    EXPECT_NE(setField(e, "Extend Number", "2.5"), "");
-    EXPECT_NE(setField(e, "--", "abc"), "");
-    EXPECT_NE(setField(e, "Length", "1"), "");
+    EXPECT_FALSE(setField(e, "Extend Number", "2.5").ok());
+    EXPECT_FALSE(setField(e, "--", "abc").ok());
+    EXPECT_FALSE(setField(e, "Length", "1").ok());
     EXPECT_EQ(e.extendNumber, 5);
     EXPECT_EQ(e.edits[0], 4.0);
 
@@ -182,10 +182,10 @@ TEST(SweepDialogs, FieldsByLabel) {
               (std::vector<std::string>{"Number", "Degree", "Full revolution", "Clockwise"}));
     EXPECT_EQ(defaults, (std::vector<std::string>{"4", "90", "1", "0"}));
     RevolveArgs r;
-    EXPECT_EQ(setField(r, "number", " 8 "), "");
+    EXPECT_TRUE(setField(r, "number", " 8 ").ok());
     EXPECT_DOUBLE_EQ(r.degree, 45.0);
-    EXPECT_EQ(setField(r, "Full revolution", "off"), "");
-    EXPECT_EQ(setField(r, "Degree", "30"), "");
+    EXPECT_TRUE(setField(r, "Full revolution", "off").ok());
+    EXPECT_TRUE(setField(r, "Degree", "30").ok());
     EXPECT_EQ(r.number, 8);
     EXPECT_EQ(RevolveArgs::fields()[0].get(r), "8");
     r.degree = 360.0 / 7;

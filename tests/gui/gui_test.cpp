@@ -624,7 +624,7 @@ class GuiTest : public QObject {
         TransformArgs scripted = app->memory.transform;
         for (auto [label, value] : {std::pair{"Rotate", "on"}, std::pair{"Object axis", "1"},
                                     std::pair{"Rotate Vertical", "45"}})
-            QCOMPARE(setField(scripted, label, value), std::string());
+            QVERIFY(setField(scripted, label, value).ok());
         bool offBefore = false, onAfter = false;
         QVERIFY(withDialog(
             "Transform",

@@ -108,7 +108,7 @@ TEST(FacetSolidArgs, OffsetMustBeFiniteAndNotZero) {
                           Case{0, -2, 0, true}}) {
         SCOPED_TRACE(c.x + c.y + c.z);
         FacetSolidArgs a{c.x, c.y, c.z};
-        EXPECT_EQ(validate(a).empty(), c.ok);
+        EXPECT_EQ(validate(a).ok(), c.ok);
     }
 }
 

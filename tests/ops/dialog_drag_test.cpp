@@ -108,7 +108,7 @@ TEST(FacetOffsetDrag, SetsTheWorldOffsetFromTheDragInEachView) {
         expectNear(op.startPoint(), c.start, what);
         EXPECT_EQ(s.previewSegments(), 3u) << what;  // shaft and two head strokes
         EXPECT_EQ(curve->state, objstate::kNormal) << what;
-        EXPECT_EQ(validate(args), "") << what;
+        EXPECT_TRUE(validate(args).ok()) << what;
         closeDialogDrag(s.interaction, op);
         EXPECT_EQ(s.previewSegments(), 0u) << what;
     }
@@ -126,7 +126,7 @@ TEST(FacetOffsetDrag, RightButtonAndTheZeroOffset) {
     expectNear(args.offset(), {2.5f, 0, 0});
     s.drag({{404, 300}, {432, 300}, {404, 300}});
     expectNear(args.offset(), {0, 0, 0});
-    EXPECT_NE(validate(args), "");
+    EXPECT_FALSE(validate(args).ok());
     closeDialogDrag(s.interaction, op);
 }
 

@@ -83,14 +83,14 @@ TEST(TransformDialog, RowButtons) {
     EXPECT_EQ(a.rows, TransformArgs::kMove | TransformArgs::kScale);
     a.clickRow(TransformArgs::kMove);  // already on: the only one
     EXPECT_EQ(a.rows, TransformArgs::kMove);
-    EXPECT_EQ(setField(a, "Scale", "on"), "");
-    EXPECT_EQ(setField(a, "Size", "on"), "");
+    EXPECT_TRUE(setField(a, "Scale", "on").ok());
+    EXPECT_TRUE(setField(a, "Size", "on").ok());
     EXPECT_EQ(a.rows, TransformArgs::kMove | TransformArgs::kSize);
     a.size = 0;
-    EXPECT_NE(validate(a), "");
+    EXPECT_FALSE(validate(a).ok());
     TransformSeriesArgs s;
-    EXPECT_EQ(setField(s, "Copy No.", "1"), "");
-    EXPECT_NE(validate(s), "");
+    EXPECT_TRUE(setField(s, "Copy No.", "1").ok());
+    EXPECT_FALSE(validate(s).ok());
 }
 
 TEST(ApplyTransform, PickedObjectsWholePickedCvsAlone) {

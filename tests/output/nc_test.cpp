@@ -95,12 +95,12 @@ TEST(NcValidate, RefusesWhatWouldDivideByZeroOrSampleNothing) {
         {"scale 0", [](NcSettings& s) { s.scale = 0; }, "Object scale"},
         {"offset eats the tool", [](NcSettings& s) { s.offset = -0.5; }, "Offset radius"},
     };
-    EXPECT_EQ(validate(NcSettings{}), "");
+    EXPECT_TRUE(validate(NcSettings{}).ok());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         NcSettings s;
         c.change(s);
-        const std::string e = validate(s);
+        const std::string e = validate(s).message();
         EXPECT_NE(e.find(c.says), std::string::npos) << e;
         std::ostringstream out;
         EXPECT_EQ(writeNcProgram(listOf(box({-1, -1, -1}, {1, 1, 1})), s, out).code(),
@@ -111,7 +111,7 @@ TEST(NcValidate, RefusesWhatWouldDivideByZeroOrSampleNothing) {
     NcSettings fine;
     fine.passes = NcPasses::FineCut;
     fine.roughStepZ = 0;
-    EXPECT_EQ(validate(fine), "");
+    EXPECT_TRUE(validate(fine).ok());
 }
 
 // Standard GM Code moves are modal: a level row writes its two ends only, the plunge and the

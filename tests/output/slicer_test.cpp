@@ -56,23 +56,23 @@ TEST(SliceSettings, MachinePresets) {
 
 TEST(SliceSettings, MachineSetsThicknessUnitKeepsIt) {
     SliceSettings s;
-    ASSERT_EQ(setField(s, "RP Machine", "3D Systems Viper"), "");
+    ASSERT_TRUE(setField(s, "RP Machine", "3D Systems Viper").ok());
     EXPECT_EQ(s.machine, 1);
     EXPECT_DOUBLE_EQ(s.thickness, 0.01);
     // The text is not converted when only the unit changes: 0.01 now means 0.01 inch.
-    ASSERT_EQ(setField(s, "Unit", "inch"), "");
+    ASSERT_TRUE(setField(s, "Unit", "inch").ok());
     EXPECT_DOUBLE_EQ(s.thickness, 0.01);
     EXPECT_DOUBLE_EQ(s.thicknessMm(), 0.254);
     // A machine chosen while in inches gets its first preset in inches.
-    ASSERT_EQ(setField(s, "RP Machine", "4"), "");
+    ASSERT_TRUE(setField(s, "RP Machine", "4").ok());
     EXPECT_DOUBLE_EQ(s.thickness, 0.016 / 25.4);
     // A thickness that is not positive is replaced by the first preset when the unit changes.
     s.thickness = 0;
-    ASSERT_EQ(setField(s, "Unit", "mm"), "");
+    ASSERT_TRUE(setField(s, "Unit", "mm").ok());
     EXPECT_DOUBLE_EQ(s.thickness, 0.016);
 
-    EXPECT_NE(setField(s, "RP Machine", "Nonesuch"), "");
-    EXPECT_NE(setField(s, "Unit", "cm"), "");
+    EXPECT_FALSE(setField(s, "RP Machine", "Nonesuch").ok());
+    EXPECT_FALSE(setField(s, "Unit", "cm").ok());
     EXPECT_EQ(s.machine, 4);
 }
 
@@ -83,13 +83,13 @@ TEST(SliceSettings, AdvancedValuesCountOnlyWhileChecked) {
                                 {"Auto  Z  offset", "on"},
                                 {"Also output STL file", "on"},
                                 {"Binary", "on"}})
-        ASSERT_EQ(setField(s, label, value), "") << label;
+        ASSERT_TRUE(setField(s, label, value).ok()) << label;
     EXPECT_EQ(s.stlFormat, StlFormat::Binary);
     SliceJob off = SliceJob::from(s);
     EXPECT_DOUBLE_EQ(off.xy, 0.0254);
     EXPECT_FALSE(off.autoXyOffset || off.autoZOffset || s.effectiveStl());
 
-    ASSERT_EQ(setField(s, "Advanced Settings", "on"), "");
+    ASSERT_TRUE(setField(s, "Advanced Settings", "on").ok());
     SliceJob on = SliceJob::from(s);
     EXPECT_DOUBLE_EQ(on.xy, 0.05);
     EXPECT_TRUE(on.autoXyOffset && on.autoZOffset && s.effectiveStl());
@@ -109,7 +109,8 @@ TEST(SliceSettings, ValidationRefusesValuesOutOfRange) {
         s.thickness = c.thickness;
         s.xyResolution = c.xy;
         s.advanced = c.advanced;
-        EXPECT_EQ(validate(s).empty(), c.ok) << c.thickness << " " << c.xy << " " << validate(s);
+        EXPECT_EQ(validate(s).ok(), c.ok)
+            << c.thickness << " " << c.xy << " " << validate(s).message();
     }
     SliceSettings inch;
     inch.unit = ThicknessUnit::Inch;

@@ -154,18 +154,18 @@ TEST(OffsetCurve, SkipsCurvesOfFewerThanTwoCvsOrNoDirection) {
 TEST(OffsetCurve, DialogTakesTheRadiusAndOneOfThreeSides) {
     OffsetArgs a;
     EXPECT_EQ(a.side, OffsetSide::Both);
-    EXPECT_NE(setField(a, "Offset radius", "wide"), "");
+    EXPECT_FALSE(setField(a, "Offset radius", "wide").ok());
     EXPECT_EQ(a.offsetRadius, 1.0);
-    EXPECT_NE(setField(a, "Offset radius", "nan"), "");
-    EXPECT_EQ(setField(a, "Offset radius", "0.75"), "");
-    EXPECT_EQ(setField(a, "Offset inside only", "on"), "");
+    EXPECT_FALSE(setField(a, "Offset radius", "nan").ok());
+    EXPECT_TRUE(setField(a, "Offset radius", "0.75").ok());
+    EXPECT_TRUE(setField(a, "Offset inside only", "on").ok());
     EXPECT_EQ(a.side, OffsetSide::Inside);
-    EXPECT_NE(setField(a, "Offset inside only", "off"), "") << "which side would be left?";
-    EXPECT_EQ(setField(a, "Offset both sides", "off"), "");
+    EXPECT_FALSE(setField(a, "Offset inside only", "off").ok()) << "which side would be left?";
+    EXPECT_TRUE(setField(a, "Offset both sides", "off").ok());
     EXPECT_EQ(a.side, OffsetSide::Inside);
-    EXPECT_EQ(validate(a), "");
+    EXPECT_TRUE(validate(a).ok());
     a.offsetRadius = 1e9;
-    EXPECT_NE(validate(a), "");
+    EXPECT_FALSE(validate(a).ok());
 }
 
 // A rounded block's inset profile is the offset curve of its profile by the radius, taken

@@ -254,20 +254,20 @@ TEST(Pipe, OneCvPathIsSkipped) {
 
 TEST(Pipe, DialogLabelsAndRefusals) {
     PipeArgs a;
-    EXPECT_EQ(setField(a, "Circular section", "on"), "");
+    EXPECT_TRUE(setField(a, "Circular section", "on").ok());
     EXPECT_EQ(a.section, PipeSectionKind::Circular);
-    EXPECT_EQ(setField(a, "Radius", "1.5"), "");
+    EXPECT_TRUE(setField(a, "Radius", "1.5").ok());
     EXPECT_DOUBLE_EQ(a.diameter, 3.0);
-    EXPECT_EQ(setField(a, "Section", "Two sections"), "");
+    EXPECT_TRUE(setField(a, "Section", "Two sections").ok());
     EXPECT_EQ(a.section, PipeSectionKind::Two);
-    EXPECT_EQ(setField(a, "Vertical piping", "on"), "");
+    EXPECT_TRUE(setField(a, "Vertical piping", "on").ok());
     EXPECT_TRUE(a.verticalPiping);
-    EXPECT_EQ(validate(a), "");
+    EXPECT_TRUE(validate(a).ok());
     for (const char* bad : {"0", "-1", "1e9"}) {
         SCOPED_TRACE(bad);
         PipeArgs b;
-        EXPECT_EQ(setField(b, "Diameter", bad), "");
-        EXPECT_NE(validate(b), "");
+        EXPECT_TRUE(setField(b, "Diameter", bad).ok());
+        EXPECT_FALSE(validate(b).ok());
     }
 }
 
@@ -347,9 +347,9 @@ TEST(Rail, ScaleAndSemiScaleFollowTheRails) {
         RailArgs a;
         a.rail = c.rail;
         a.extent = 0;
-        std::string error;
+        Status error;
         auto s = railNet(a, {{left, right}, {diamond}, {}}, sweepViewFrom(front()), &error);
-        ASSERT_TRUE(s) << error;
+        ASSERT_TRUE(s) << error.message();
         EXPECT_EQ(s->rows, 3u);
         EXPECT_EQ(s->columns, 4u);
         PointArray pts = curvePoints(s->cvs.data() + 4, 4, false, false, true, 8);
@@ -399,9 +399,9 @@ TEST(Rail, PlacementByRailMode) {
         RailArgs args;
         args.rail = k.rail;
         args.extent = k.extent;
-        std::string error;
+        Status error;
         auto s = railNet(args, k.in, sweepViewFrom(front()), &error);
-        ASSERT_TRUE(s) << error;
+        ASSERT_TRUE(s) << error.message();
         PointArray pts = curvePoints(s->cvs.data() + 4, 4, false, false, true, 8);
         Point3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
         for (const Point3& p : pts)
@@ -433,9 +433,9 @@ TEST(Rail, LoopCentreSweepsFromTheLoopsCentre) {
     CurveObject* section = addCurve(doc, {{0, 0, 0}, {1, 0, 1}, {2, 0, 0}});
     RailArgs a;
     a.rail = 3;
-    std::string error;
+    Status error;
     auto s = railNet(a, {{rail}, {section}, {}}, sweepViewFrom(top()), &error);
-    ASSERT_TRUE(s) << error;
+    ASSERT_TRUE(s) << error.message();
     ASSERT_EQ(s->rows, 8u);
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
@@ -478,7 +478,7 @@ TEST(Rail, RefusesInputsThatDoNotFitTheDialog) {
         SCOPED_TRACE(c.name);
         SurfaceResult r = makeRailSurface(doc, c.args, c.in, sweepViewFrom(front()));
         EXPECT_TRUE(r.surfaces.empty());
-        EXPECT_NE(r.error, "");
+        EXPECT_FALSE(r.error.ok());
     }
     EXPECT_EQ(doc.objects().size(), before);
     EXPECT_EQ(r3->state, objstate::kPicked);
@@ -493,7 +493,7 @@ TEST(Rail, BuildSetsTheRailsAsideAndKeepsTheSections) {
     a.rail = 4;
     doc.beginStep();
     SurfaceResult r = makeRailSurface(doc, a, {{left, right}, {sec}, {}}, sweepViewFrom(front()));
-    ASSERT_EQ(r.surfaces.size(), 1u) << r.error;
+    ASSERT_EQ(r.surfaces.size(), 1u) << r.error.message();
     EXPECT_EQ(left->state, objstate::kRemovedCurve);
     EXPECT_EQ(right->state, objstate::kRemovedCurve);
     EXPECT_EQ(sec->state, objstate::kPicked);
@@ -514,18 +514,18 @@ TEST(Rail, BuildSetsTheRailsAsideAndKeepsTheSections) {
 
 TEST(Rail, DialogChoices) {
     RailArgs a;
-    EXPECT_EQ(setField(a, "Rail", "4 Rails"), "");
+    EXPECT_TRUE(setField(a, "Rail", "4 Rails").ok());
     EXPECT_EQ(a.railCount(), 4);
-    EXPECT_EQ(setField(a, "Section", "Multiple"), "");
+    EXPECT_TRUE(setField(a, "Section", "Multiple").ok());
     EXPECT_EQ(a.section, RailSectionKind::Multiple);
-    EXPECT_EQ(setField(a, "Section Extent", "11"), "");
+    EXPECT_TRUE(setField(a, "Section Extent", "11").ok());
     EXPECT_EQ(a.across(), 1);
     EXPECT_EQ(a.anchorAcross(), 1);
     EXPECT_EQ(a.anchorHeight(), 0) << "4 Rails anchors at the minimum";
-    EXPECT_EQ(validate(a), "");
-    EXPECT_NE(setField(a, "Rail", "5 Rails"), "");
-    EXPECT_EQ(setField(a, "Section Extent", "12"), "");
-    EXPECT_NE(validate(a), "");
+    EXPECT_TRUE(validate(a).ok());
+    EXPECT_FALSE(setField(a, "Rail", "5 Rails").ok());
+    EXPECT_TRUE(setField(a, "Section Extent", "12").ok());
+    EXPECT_FALSE(validate(a).ok());
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(SurfaceEdits, StepAssignsMultipliesAndDividesRoundingUp) {
         a.mode = k.mode;
         a.uStep = true;
         a.uValue = k.value;
-        ASSERT_EQ(validate(a), "");
+        ASSERT_TRUE(validate(a).ok());
         EXPECT_TRUE(stepSurfaces(doc, a));
         EXPECT_EQ(s->rowResolution, k.expected);
         EXPECT_EQ(s->columnResolution, 8u) << "V-Step not ticked";
@@ -210,15 +210,15 @@ TEST(SurfaceEdits, StepDialogRefusesValuesOffItsRange) {
     SurfaceStepArgs a;
     for (int v : {-1, 257, 100000}) {
         a.uValue = v;
-        EXPECT_NE(validate(a), "") << v;
+        EXPECT_FALSE(validate(a).ok()) << v;
     }
     a.uValue = 8;
     a.mode = StepMode::Decrease;
     a.vStep = true;
     a.vValue = 0;
-    EXPECT_NE(validate(a), "") << "a decreasing ratio of 0 divides by zero";
-    EXPECT_NE(setField(a, "U value", "eight"), "");
-    EXPECT_EQ(setField(a, "Increasing ratio", "on"), "");
+    EXPECT_FALSE(validate(a).ok()) << "a decreasing ratio of 0 divides by zero";
+    EXPECT_FALSE(setField(a, "U value", "eight").ok());
+    EXPECT_TRUE(setField(a, "Increasing ratio", "on").ok());
     EXPECT_EQ(a.mode, StepMode::Increase);
 }
 

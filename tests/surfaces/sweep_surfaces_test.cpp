@@ -66,7 +66,7 @@ TEST(RevolveSurface, ClosedProfileGivesAnOutwardTorus) {
         args.clockwise = clockwise;
         doc.beginStep();
         SurfaceResult res = makeRevolveSurfaces(doc, frontAxes(), args, RevolveAxis::Vertical);
-        ASSERT_EQ(res.error, "");
+        ASSERT_TRUE(res.error.ok());
         ASSERT_EQ(res.surfaces.size(), 1u);
         const SurfaceObject& s = *res.surfaces[0];
         EXPECT_EQ(s.rows, 32u);
@@ -279,7 +279,7 @@ TEST(SweepCommands, EachPickedCurveOnceAndUndoTakesAllBack) {
     doc.beginStep();
     SurfaceResult res =
         makeRevolveSurfaces(doc, frontAxes(), RevolveSurfaceArgs{}, RevolveAxis::Vertical);
-    ASSERT_EQ(res.error, "");
+    ASSERT_TRUE(res.error.ok());
     ASSERT_EQ(res.surfaces.size(), 2u);
     EXPECT_EQ(doc.objects().size(), countBefore + 2);
     EXPECT_EQ(&doc.objects()[countBefore], res.surfaces[0]);
@@ -346,7 +346,7 @@ TEST(SweepCommands, NothingToDoOrRefusedChangesNothing) {
         doc.history().clear();
         SurfaceResult res = c.run(doc);
         EXPECT_TRUE(res.surfaces.empty());
-        EXPECT_EQ(res.error.empty(), !c.error);
+        EXPECT_EQ(res.error.ok(), !c.error);
         EXPECT_EQ(doc.objects().size(), 1u);
         EXPECT_EQ(curve->state, objstate::kPicked);
         EXPECT_FALSE(doc.history().canUndo());
@@ -357,7 +357,7 @@ TEST(SweepCommands, NothingToDoOrRefusedChangesNothing) {
     addCurve(doc, {{1, 0, 0}, {2, 0, 0}})->state = objstate::kNormal;
     SurfaceResult res = makeExtendSurfaces(doc, frontAxes(), ExtendSurfaceArgs{});
     EXPECT_TRUE(res.surfaces.empty());
-    EXPECT_EQ(res.error, "");
+    EXPECT_TRUE(res.error.ok());
     EXPECT_EQ(doc.objects().size(), 1u);
 }
 
@@ -373,7 +373,7 @@ TEST(SweepCommands, ArgumentFieldsKeepTheirOwnDefaults) {
         defaults(RevolveSurfaceArgs::fields()),
         (std::vector<std::string>{"Number=6", "Degree=60", "Full revolution=1", "Clockwise=0"}));
     RevolveSurfaceArgs r;
-    EXPECT_EQ(setField(r, "Number", "5"), "");
+    EXPECT_TRUE(setField(r, "Number", "5").ok());
     EXPECT_DOUBLE_EQ(r.degree, 72.0);
 }
 

@@ -71,11 +71,6 @@ DialogRequest dialogFor(int command, std::string caption, Args& args) {
     return r;
 }
 
-// A refusal whose reason is free text from a lower layer (a dialog field, a validator).
-inline Status badArgument(std::string reason) {
-    return Status::failed(StatusCode::BadArgument, msg::kBadArgument, {std::move(reason)});
-}
-
 // Gathers into a scratch copy so that a cancelled or refused dialog leaves the remembered
 // values as they were.
 template <class Args>
@@ -83,24 +78,23 @@ Status withDialog(CommandContext& ctx, CommandId command, const char* caption, A
                   const std::function<Status(const Args&)>& run) {
     Args args = remembered;
     DialogRequest request = dialogFor(toInt(command), caption, args);
-    std::string error;
+    Status error;
     switch (ctx.dialogs.gather(request, error)) {
         case Gathered::Cancelled:
             return Status::cancelled();
         case Gathered::Failed:
-            return badArgument(error);
+            return error;
         case Gathered::Ok:
             break;
     }
-    if (std::string invalid = validate(args); !invalid.empty()) return badArgument(invalid);
+    if (Status invalid = validate(args); !invalid.ok()) return invalid;
     remembered = args;
     return run(args);
 }
 
 template <class R>
 Status fromResult(const R& r) {
-    if (!r.error.empty()) return badArgument(r.error);
-    return {};
+    return r.error;
 }
 
 // A file command's outcome as the command's status. A damaged file is opened as far as it
