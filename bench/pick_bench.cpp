@@ -1,5 +1,5 @@
 // One click in a design of 10,000 curves: the time from button down to button up through the
-// pick operation, hit test by drawing included (the view redraws are not part of it).
+// pick operation, hit test by drawing and the redraw of the view included.
 #include <benchmark/benchmark.h>
 
 #include "model/layers.h"
@@ -35,28 +35,56 @@ void BM_PickHitTest10000Curves(benchmark::State& state) {
 }
 BENCHMARK(BM_PickHitTest10000Curves)->Unit(benchmark::kMillisecond);
 
+// A view that can only redraw whole, as every view did before picks redrew only where the
+// picked objects are: the same click through it shows what that saves.
+class WholeRedrawView final : public OperationView {
+  public:
+    explicit WholeRedrawView(HeadlessView& view) : view_(view) {}
+    ViewCamera& camera() override { return view_.camera(); }
+    Document* document() override { return view_.document(); }
+    void saveCleanScene() override { view_.saveCleanScene(); }
+    void restoreCleanScene() override { view_.restoreCleanScene(); }
+    LineRenderer& overlay() override { return view_.overlay(); }
+    void redrawScene() override { view_.redrawScene(); }
+
+  private:
+    HeadlessView& view_;
+};
+
 // The whole click through the pick operation, including the redraw of the (windowless) view
 // that shows the new selection.
-void BM_PickClick10000Curves(benchmark::State& state) {
+void pickClick(benchmark::State& state, bool wholeRedraws) {
     Document doc;
     fill(doc);
     HeadlessPlatform platform;
     Interaction interaction(platform);
-    HeadlessView view(&doc, 1, 1280, 800);
+    HeadlessView headless(&doc, 1, 1280, 800);
+    WholeRedrawView whole(headless);
+    OperationView& view = wholeRedraws ? static_cast<OperationView&>(whole) : headless;
     platform.views.push_back(&view);
     zoomAll(view.camera(), doc.objects());
     interaction.setCurrentView(&view);
     interaction.startPicking(PickMode::Objects);
-    // Count the redraws' work out: the pick itself is what is timed.
+    interaction.redrawAllViews();
+    const int before = headless.redraws();
     for (auto _ : state) {
         PointerEvent down{PointerEvent::Down, 0, 640, 400};
         PointerEvent up{PointerEvent::Up, 0, 640, 400};
         interaction.pointer(view, down);
         interaction.pointer(view, up);
     }
-    state.counters["redraws"] = double(view.redraws()) / double(state.iterations());
+    const double n = double(state.iterations());
+    state.counters["redraws"] = double(headless.redraws() - before) / n;
+    state.counters["area_redraws"] = double(headless.areaRedraws()) / n;
+}
+void BM_PickClick10000Curves(benchmark::State& state) {
+    pickClick(state, false);
 }
 BENCHMARK(BM_PickClick10000Curves)->Unit(benchmark::kMillisecond);
+void BM_PickClickWholeRedraw10000Curves(benchmark::State& state) {
+    pickClick(state, true);
+}
+BENCHMARK(BM_PickClickWholeRedraw10000Curves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv

@@ -379,6 +379,17 @@ const ToolbarLayout* toolbarFor(CommandId toggle) {
     return nullptr;
 }
 
+const std::vector<ToolbarDock>& toolbarDocking() {
+    using C = CommandId;
+    using E = ToolbarEdge;
+    static const std::vector<ToolbarDock> docking = {
+        {C::GeneralToolbar, E::Top},   {C::ViewToolbar, E::Top},       {C::FileToolbar, E::Top},
+        {C::DeformToolbar, E::Left},   {C::TransformToolbar, E::Left}, {C::CopyToolbar, E::Left},
+        {C::BooleanToolbar, E::Right}, {C::SurfaceToolbar, E::Right},  {C::CurveToolbar, E::Right},
+    };
+    return docking;
+}
+
 MenuNode buildMenu(const std::vector<MenuEntry>& script,
                    const std::function<std::string(const MenuEntry&)>& translate) {
     MenuNode bar;

@@ -26,6 +26,16 @@ const std::vector<ToolbarLayout>& toolbarLayouts();
 // The toolbar a "Tool Bars" item switches, or null.
 const ToolbarLayout* toolbarFor(CommandId toggle);
 
+// Where the toolbars dock at start and after "Reset Tool Bars": General, View and File along
+// the top edge, Deform, Transform and Copy along the left, Boolean, Surface and Curve along
+// the right, each edge's toolbars in this order.
+enum class ToolbarEdge { Top, Left, Right };
+struct ToolbarDock {
+    CommandId toggle;
+    ToolbarEdge edge;
+};
+const std::vector<ToolbarDock>& toolbarDocking();
+
 // A built menu: popups have children, items a command, separators neither.
 struct MenuNode {
     enum class Kind { Popup, Item, Separator } kind = Kind::Popup;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QSettings>
+#include <QStandardPaths>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,6 +20,14 @@ namespace orv::gui {
 class AppContext : public Session {
   public:
     explicit AppContext(std::filesystem::path directory) : Session(std::move(directory)) {}
+
+    // Where the database browser keeps the previews it renders for designs without a picture.
+    std::filesystem::path previewCache = defaultPreviewCache();
+    static std::filesystem::path defaultPreviewCache() {
+        return std::filesystem::path(
+                   QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString()) /
+               "previews";
+    }
 
     // The running operations of the program (owned by the main window) and what the main
     // window does after an operation took a mouse event (posted commands, status, menus).

@@ -40,6 +40,8 @@ void DocumentWindow::setLayout(const std::vector<int>& directions) {
         views_.push_back(v);
     }
     active_ = 0;
+    alone_ = nullptr;
+    markActive();
 }
 
 bool DocumentWindow::arrange(CommandId command) {
@@ -61,6 +63,7 @@ bool DocumentWindow::arrange(CommandId command) {
         r = arrangeLayout(command, cams, int(active_), shared);
     }
     if (r.status != LayoutResult::Arranged) return false;
+    alone_ = nullptr;
     // The frames on a 2 x 2 area give each slot its row and column.
     const std::vector<FrameRect> frames = layoutFrames(command, 2, 2);
     auto* grid = static_cast<QGridLayout*>(layout());
@@ -70,22 +73,42 @@ bool DocumentWindow::arrange(CommandId command) {
         grid->removeWidget(v);
         grid->addWidget(v, frames[s].y > 0 ? 1 : 0, frames[s].x > 0 ? 1 : 0);
         v->setObjectName(QStringLiteral("view%1").arg(s));
+        v->show();
         v->requestRedraw();
         kept.push_back(v);
     }
+    // Views beyond the layout's panes are hidden, not closed: the next layout finds them
+    // again by direction, so a turned 3D view keeps its turn through "Front and Right".
+    const size_t panes = kept.size();
     for (ViewWidget* v : views_)
-        if (std::find(kept.begin(), kept.end(), v) == kept.end()) {
+        if (std::find(kept.begin(), kept.begin() + long(panes), v) == kept.begin() + long(panes)) {
             grid->removeWidget(v);
-            v->deleteLater();
+            v->hide();
+            kept.push_back(v);
         }
     views_ = std::move(kept);
     active_ = size_t(r.activeSlot);
+    markActive();
     return true;
 }
 
 void DocumentWindow::setActiveView(ViewWidget* view) {
     for (size_t i = 0; i < views_.size(); ++i)
         if (views_[i] == view) active_ = i;
+    markActive();
+}
+
+void DocumentWindow::showOnly(ViewWidget* view) {
+    if (std::find(views_.begin(), views_.end(), view) == views_.end()) return;
+    alone_ = view;
+    for (ViewWidget* v : views_) v->setVisible(v == view);
+    setActiveView(view);
+    view->requestRedraw();
+}
+
+void DocumentWindow::markActive() {
+    const bool several = !alone_ && views_.size() > 1;
+    for (size_t i = 0; i < views_.size(); ++i) views_[i]->setMarked(several && i == active_);
 }
 
 void DocumentWindow::redrawAll() {

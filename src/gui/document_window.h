@@ -26,13 +26,20 @@ class DocumentWindow : public QWidget {
     AppContext& app() { return app_; }
     // The view last clicked or focused; never null.
     ViewWidget* activeView() const { return views_[active_]; }
+    // Every view of the window, the shown panes first, in slot order.
     const std::vector<ViewWidget*>& views() const { return views_; }
     // Directions of the views: one entry per view, 1 to 4 entries.
     void setLayout(const std::vector<int>& directions);
     // Arranges the views for a layout command: views already looking a wanted way keep it,
-    // missing ones are opened, views beyond the layout close. False for other commands.
+    // missing ones are opened, views beyond the layout are hidden (kept after the shown ones
+    // in views()). False for other commands.
     bool arrange(CommandId layout);
     void setActiveView(ViewWidget* view);
+    // Shows only `view` (a direction command on the view it already shows); the others keep
+    // their cameras and come back with the next layout command.
+    void showOnly(ViewWidget* view);
+    // The view shown alone, or null while every view shows.
+    ViewWidget* shownAlone() const { return alone_; }
     // Redraws every view, e.g. after a command changed the document.
     void redrawAll();
     // "name*" for the title bar; "Untitled" before the first save.
@@ -54,6 +61,9 @@ class DocumentWindow : public QWidget {
     std::shared_ptr<Document> doc_;
     std::vector<ViewWidget*> views_;
     size_t active_ = 0;
+    ViewWidget* alone_ = nullptr;
+    // With more than one pane showing, the active one carries a frame.
+    void markActive();
 };
 
 }  // namespace orv::gui

@@ -32,6 +32,7 @@
 #include "base/language.h"
 #include "base/ui_strings.h"
 #include "gui/app_context.h"
+#include "gui/database_dialog.h"
 #include "gui/document_window.h"
 #include "gui/hotkeys_dialog.h"
 #include "gui/icons.h"
@@ -326,6 +327,23 @@ void MainWindow::buildToolbars() {
             }
         }
     }
+    dockToolbars();
+}
+
+void MainWindow::dockToolbars() {
+    for (const ToolbarDock& dock : toolbarDocking()) {
+        const ToolbarLayout* layout = toolbarFor(dock.toggle);
+        QToolBar* bar = layout ? findChild<QToolBar*>(toolbarName(*layout)) : nullptr;
+        if (!bar) continue;
+        const Qt::ToolBarArea area = dock.edge == ToolbarEdge::Top    ? Qt::TopToolBarArea
+                                     : dock.edge == ToolbarEdge::Left ? Qt::LeftToolBarArea
+                                                                      : Qt::RightToolBarArea;
+        // Taken out and added again, so the order along the edge is the table's even for a
+        // toolbar that was floating or dragged elsewhere.
+        removeToolBar(bar);
+        addToolBar(area, bar);
+        bar->show();
+    }
 }
 
 DocumentWindow* MainWindow::activeDocument() const {
@@ -490,6 +508,8 @@ Status MainWindow::dispatchIn(DocumentWindow* w, CommandId command, const Comman
     switch (row->scope) {
         case CommandScope::View:
             if (ctx.viewResponse.captionChanged) w->redrawAll();
+            // A direction chosen for the view it already shows, or anew: that view alone.
+            if (ctx.viewResponse.maximize) w->showOnly(view);
             view->requestRedraw();
             break;
         case CommandScope::Document:
@@ -594,6 +614,16 @@ void MainWindow::registerWindowCommands() {
         app_.config.materialDir = args.material;
         return Status{};
     });
+    // The chosen design joins the active one; picking follows, as after any insert.
+    commands_.setHandler(C::Database, [this](CommandContext& c) {
+        if (!previews_)
+            previews_ =
+                std::make_unique<DatabasePreviews>(app_.previewCache, app_.materialDirectory());
+        DatabaseDialog dialog(app_.databaseDirectory(), *previews_, app_.strings, this);
+        if (dialog.exec() != QDialog::Accepted) return Status::cancelled();
+        if (c.interaction) c.interaction->postCommand(C::Pick);
+        return insertFromDatabase(c.doc, dialog.chosenFolder(), dialog.chosenName());
+    });
     set(C::ShowSlices, [this] { showSlices(); });
     for (const ToolbarLayout& layout : toolbarLayouts()) {
         const QString name = toolbarName(layout);
@@ -608,9 +638,7 @@ void MainWindow::registerWindowCommands() {
                 return t && t->isVisible();
             });
     }
-    set(C::ResetToolbars, [this] {
-        for (QToolBar* t : findChildren<QToolBar*>()) t->show();
-    });
+    set(C::ResetToolbars, [this] { dockToolbars(); });
     set(C::NewView, [this] {
         // Another window on the same design, looking the way the active view does.
         DocumentWindow* w = activeDocument();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/command_table.h"
+#include "app/design_database.h"
 #include "app/dispatch.h"
 #include "app/handoff.h"
 #include "ops/operation.h"
@@ -71,6 +72,8 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     std::vector<std::pair<int, std::string>> menuCommands() const;
     void addMenu(QMenu* into, const MenuNode& node);
     void buildToolbars();
+    // Docks every toolbar where it belongs and shows it (start-up and "Reset Tool Bars").
+    void dockToolbars();
     void updateRecentFiles(const std::filesystem::path& opened = {});
     void updateActions();
     DocumentWindow* newDocument(std::shared_ptr<Document> shared = nullptr);
@@ -111,6 +114,8 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     CommandId swallowTrigger_ = CommandId::None;
     std::unique_ptr<Interaction> interaction_;
     LoftBar* loftBar_ = nullptr;  // owned by the window (Qt parent)
+    // The database browser's pictures, kept for the run so a folder shown again is instant.
+    std::unique_ptr<DatabasePreviews> previews_;
     // The window that already showed a design chosen to open, brought forward instead.
     QMdiSubWindow* broughtForward_ = nullptr;
     // The running operation's prompt, shown whenever nothing else is hovered.

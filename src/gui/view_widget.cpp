@@ -159,7 +159,7 @@ void ViewWidget::overlayDone() {
     update();
 }
 
-void ViewWidget::renderWire(QImage& target) {
+void ViewWidget::renderWire(QImage& target, const PixelRect* area) {
     AppContext& app = owner_.app();
     RedrawOptions options;
     options.settings = app.display;
@@ -173,7 +173,15 @@ void ViewWidget::renderWire(QImage& target) {
     }
     QtCanvas canvas(image);
     LineRenderer renderer(canvas, app.display.colours, &app.layers);
-    camera_.markAllDirty();
+    if (area) {
+        // Objects crossing the edge are drawn whole; outside the area the pixels stay.
+        image.setClipRect(
+            QRect(QPoint(area->left, area->top), QPoint(area->right - 1, area->bottom - 1)));
+        camera_.clearDirty();
+        camera_.markDirty(area->left, area->top, area->right, area->bottom);
+    } else {
+        camera_.markAllDirty();
+    }
     orv::redrawView(camera_, owner_.document().objects(), renderer, options);
     if (app.viewOverlay) app.viewOverlay(renderer);
 }
@@ -183,6 +191,14 @@ void ViewWidget::redrawScene() {
     camera_.setSize(width(), height());
     if (windowImage_.size() != size()) windowImage_ = QImage(size(), QImage::Format_RGB32);
     if (wireMode(camera_.renderMode)) renderWire(windowImage_);
+}
+
+bool ViewWidget::redrawArea(const PixelRect& area) {
+    if (!wireMode(camera_.renderMode) || sceneDirty_ || windowImage_.size() != size()) return false;
+    overlayCanvas_->close();
+    camera_.setSize(width(), height());
+    renderWire(windowImage_, &area);
+    return true;
 }
 
 void ViewWidget::initializeGL() {}
@@ -221,6 +237,7 @@ void ViewWidget::paintGL() {
         depthHeight_ = lastShading_.height;
         sceneDirty_ = false;
         if (helpBox_) paintHelpBox(painter);
+        paintMark(painter);
     } else {
         depth_.clear();
         if (sceneDirty_ || windowImage_.size() != size()) {
@@ -236,6 +253,7 @@ void ViewWidget::paintGL() {
         QPainter painter(this);
         painter.drawImage(0, 0, windowImage_);
         if (helpBox_) paintHelpBox(painter);
+        paintMark(painter);
     }
     lastRedrawMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -252,6 +270,27 @@ DepthImage ViewWidget::depthImage() const {
         return lastShading_.windowDepth(raw);
     };
     return d;
+}
+
+void ViewWidget::setMarked(bool marked) {
+    if (marked_ == marked) return;
+    marked_ = marked;
+    update();
+}
+
+QColor ViewWidget::markColour() {
+    return QColor(0, 96, 208);
+}
+
+// Painted over the picture, not into the window image, so feedback and picking never see it.
+void ViewWidget::paintMark(QPainter& painter) {
+    if (!marked_) return;
+    constexpr int kWidth = 3;
+    const QColor c = markColour();
+    painter.fillRect(0, 0, width(), kWidth, c);
+    painter.fillRect(0, height() - kWidth, width(), kWidth, c);
+    painter.fillRect(0, 0, kWidth, height(), c);
+    painter.fillRect(width() - kWidth, 0, kWidth, height(), c);
 }
 
 void ViewWidget::zoomAll() {

@@ -25,11 +25,15 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
 
     ViewCamera& camera() override { return camera_; }
     Document* document() override;
+    // A pane hidden by a layout or by a view shown alone gets no feedback.
+    bool obscured() const override { return !isVisible(); }
     void saveCleanScene() override;
     void restoreCleanScene() override;
     LineRenderer& overlay() override;
     void overlayDone() override;
     void redrawScene() override;
+    // Wire modes repaint the area of the kept window image, clipped to it.
+    bool redrawArea(const PixelRect& area) override;
     // Marks the scene for a full redraw at the next paint.
     void requestRedraw();
     // The depth of the last fast-shading pass as window depths, for points on the surface
@@ -40,6 +44,10 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     int renderMode() const { return camera_.renderMode; }
     // Frames every shown object of the document.
     void zoomAll();
+    // The active pane of a layout is framed so the user sees where commands go.
+    void setMarked(bool marked);
+    bool marked() const { return marked_; }
+    static QColor markColour();
 
   protected:
     void initializeGL() override;
@@ -64,7 +72,8 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
   private:
     // Camera gestures first; what they leave goes to the running operation.
     void deliver(const MouseEvent& e, PointerEvent::Kind kind);
-    void renderWire(QImage& target);
+    // The whole scene, or only `area` of it.
+    void renderWire(QImage& target, const PixelRect* area = nullptr);
     // The photo modes' picture at the view's size, rendered again only when the scene, the
     // size or the mode changed since the last one.
     const QImage& photoPicture(int mode);
@@ -91,6 +100,8 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     // The mouse help is shown over the view until the next redraw of the scene.
     bool helpBox_ = false;
     void paintHelpBox(QPainter& painter);
+    bool marked_ = false;
+    void paintMark(QPainter& painter);
 
   public:
     // Wall time of the last full redraw, for the status line and the benchmark.

@@ -269,6 +269,52 @@ void Interaction::redrawAllViews() {
     for (OperationView* v : documentViews()) redrawView(*v);
 }
 
+void Interaction::redrawChanged(const std::vector<const ModelObject*>& changed) {
+    for (OperationView* v : documentViews()) {
+        ViewCamera& cam = v->camera();
+        cam.applyCamera();
+        const int mode = cam.renderMode;
+        // Only the normal wire frame culls with room for all an object draws beside its CVs
+        // (their numbers reach 50 pixels up and right); in the mesh wire frame a neighbour's
+        // number could be cut at the area's edge, quick wire does not cull and shading repaints
+        // the surface: whole redraws there.
+        if (v->obscured() || mode != rendermode::kNormalWire) {
+            redrawView(*v);
+            continue;
+        }
+        std::optional<PixelRect> area;
+        for (const ModelObject* o : changed) {
+            const std::optional<PixelRect> a = drawnArea(*o, cam, mode);
+            if (!a) continue;
+            if (!area) {
+                area = a;
+                continue;
+            }
+            area->left = std::min(area->left, a->left);
+            area->top = std::min(area->top, a->top);
+            area->right = std::max(area->right, a->right);
+            area->bottom = std::max(area->bottom, a->bottom);
+        }
+        if (!area) {  // this view shows none of it: only its feedback is brought up to date
+            v->restoreCleanScene();
+            refreshFeedback(*v, feedback::kSaveDraw);
+            continue;
+        }
+        // Past half the window a whole redraw costs about the same and keeps it simple.
+        const int64_t areaPixels = int64_t(area->right - area->left) * (area->bottom - area->top);
+        if (2 * areaPixels > int64_t(cam.width) * cam.height) {
+            redrawView(*v);
+            continue;
+        }
+        v->restoreCleanScene();
+        if (v->redrawArea(*area)) {
+            refreshFeedback(*v, feedback::kSaveDraw);
+        } else {
+            redrawView(*v);
+        }
+    }
+}
+
 BoundingBox Interaction::feedbackBounds() const {
     return default_ ? default_->feedbackBounds() : BoundingBox{};
 }
@@ -413,13 +459,16 @@ void PickOperation::objectPass(Document& doc, PickTester& tester, bool lastOnly)
     const uint32_t filter = mode_ == Mode::TLines ? uint32_t(kClassTLine) : kPickAnyClass;
     pickPass(tester, r, doc.objects(), host().layers(), cam.renderMode, filter);
     const int n = tester.endPick();
+    std::vector<const ModelObject*> changed;
     for (int i = lastOnly ? n - 1 : 0; i >= 0 && i < n; ++i) {
         ModelObject* o = tester.hitAt(size_t(i));
         doc.record(o, RecordType::StateChanged);
         o->state = o->state == objstate::kPicked ? objstate::kNormal : objstate::kPicked;
+        changed.push_back(o);
     }
     doc.beginStep();
-    host().redrawAllViews();
+    // Only the picked objects change colour: the views redraw where they are.
+    host().redrawChanged(changed);
     showCount(pickedCount(doc.objects(), host().layers()));
 }
 
@@ -567,18 +616,30 @@ HeadlessView::HeadlessView(Document* doc, int direction, int width, int height)
 }
 
 void HeadlessView::saveCleanScene() {
-    clean_.segments = canvas_.segments;
-    clean_.fills = canvas_.fills;
+    cleanSegments_ = canvas_.segments.size();
+    cleanFills_ = canvas_.fills.size();
 }
 
 void HeadlessView::restoreCleanScene() {
-    canvas_.segments = clean_.segments;
-    canvas_.fills = clean_.fills;
+    canvas_.segments.resize(std::min(cleanSegments_, canvas_.segments.size()));
+    canvas_.fills.resize(std::min(cleanFills_, canvas_.fills.size()));
+}
+
+bool HeadlessView::redrawArea(const PixelRect& area) {
+    if (!doc_) return false;
+    ++areaRedraws_;
+    RedrawOptions options;
+    options.layers = &renderer_.layers();
+    camera_.clearDirty();
+    camera_.markDirty(area.left, area.top, area.right, area.bottom);
+    orv::redrawView(camera_, doc_->objects(), renderer_, options);
+    return true;
 }
 
 void HeadlessView::redrawScene() {
     ++redraws_;
     canvas_.clear();
+    cleanSegments_ = cleanFills_ = 0;
     if (!doc_) return;
     RedrawOptions options;
     options.layers = &renderer_.layers();

@@ -24,6 +24,7 @@
 #include "view/picking.h"
 #include "view/snapping.h"
 #include "view/view_camera.h"
+#include "view/view_drawing.h"
 
 namespace orv {
 
@@ -71,6 +72,13 @@ class OperationView {
     virtual void overlayDone() {}
     // Redraws the scene (without feedback: the interaction adds it afterwards).
     virtual void redrawScene() = 0;
+    // Redraws only `area` of the clean scene (the interaction has restored it and adds the
+    // feedback afterwards); false when this view can only redraw whole, and then nothing
+    // was drawn.
+    virtual bool redrawArea(const PixelRect& area) {
+        (void)area;
+        return false;
+    }
 };
 
 // What the interaction needs from the application.
@@ -226,6 +234,9 @@ class Interaction {
     // Redraws every view of the current document, each ending with its feedback (type 2).
     void redrawAllViews();
     void redrawView(OperationView& view);
+    // After a change that only restyles `changed` (a pick): each view redraws just the pixels
+    // those objects can touch where it can, and nothing where it shows none of them.
+    void redrawChanged(const std::vector<const ModelObject*>& changed);
     BoundingBox feedbackBounds() const;
 
     // ---- status and commands ----
@@ -347,19 +358,25 @@ class HeadlessView final : public OperationView {
     void restoreCleanScene() override;
     LineRenderer& overlay() override { return renderer_; }
     void redrawScene() override;
+    // Appends the area's background and what is drawn in it to the recording: played back in
+    // order, the recording paints the same picture as a full redraw.
+    bool redrawArea(const PixelRect& area) override;
 
     void setLayers(const LayerTable* layers) { renderer_.setLayers(layers); }
     const RecordingCanvas& image() const { return canvas_; }
     RecordingCanvas& image() { return canvas_; }
     int redraws() const { return redraws_; }
+    int areaRedraws() const { return areaRedraws_; }
 
   private:
     Document* doc_;
     ViewCamera camera_;
     RecordingCanvas canvas_;
-    RecordingCanvas clean_;
+    // The clean scene is the start of the recording, up to these counts: feedback is only
+    // ever appended after it, so erasing the feedback is cutting the recording back.
+    size_t cleanSegments_ = 0, cleanFills_ = 0;
     LineRenderer renderer_;
-    int redraws_ = 0;
+    int redraws_ = 0, areaRedraws_ = 0;
 };
 
 // Keeps the status texts and messages; views are registered by hand. UI strings come from

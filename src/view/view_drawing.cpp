@@ -78,8 +78,13 @@ BoundingBox displayBox(const ModelObject& object) {
     }
 }
 
-bool isBoxInView(const BoundingBox& box, const ViewCamera& camera, int mode) {
-    if (box.empty()) return false;
+namespace {
+
+// The box's window extent with the widening for what is drawn beside the CVs.
+struct WindowExtent {
+    float minX, minY, maxX, maxY;
+};
+WindowExtent windowExtent(const BoundingBox& box, const ViewCamera& camera, int mode) {
     float minX = std::numeric_limits<float>::infinity(), minY = minX;
     float maxX = -minX, maxY = -minX;
     for (int i = 0; i < 8; ++i) {
@@ -97,10 +102,43 @@ bool isBoxInView(const BoundingBox& box, const ViewCamera& camera, int mode) {
     } else {
         minX -= 2, maxX += 2, minY -= 2, maxY += 2;
     }
+    return {minX, minY, maxX, maxY};
+}
+
+}  // namespace
+
+bool isBoxInView(const BoundingBox& box, const ViewCamera& camera, int mode) {
+    if (box.empty()) return false;
+    const WindowExtent e = windowExtent(box, camera, mode);
     PixelRect a = redrawArea(camera);
-    bool out = float(a.right) <= minX || float(a.bottom) <= minY || maxX < float(a.left) ||
-               maxY <= float(a.top);
+    bool out = float(a.right) <= e.minX || float(a.bottom) <= e.minY || e.maxX < float(a.left) ||
+               e.maxY <= float(a.top);
     return !out;
+}
+
+std::optional<PixelRect> drawnArea(const ModelObject& object, const ViewCamera& camera, int mode) {
+    const PixelRect all{camera.originX, camera.originY, camera.originX + camera.width,
+                        camera.originY + camera.height};
+    if (object.classNumber() == kClassTLine) return all;
+    const BoundingBox box = displayBox(object);
+    if (box.empty()) return std::nullopt;
+    const WindowExtent e = windowExtent(box, camera, mode);
+    // Lines are drawn to the pixel their ends round to: one more pixel on every side. The
+    // comparisons are written so that NaN (a point behind a 3D eye) gives the whole area.
+    auto clampLow = [](float v, int lo, int hi) {
+        return !(v > float(lo)) ? lo : !(v < float(hi)) ? hi : int(std::floor(v)) - 1;
+    };
+    auto clampHigh = [](float v, int lo, int hi) {
+        return !(v < float(hi)) ? hi : !(v > float(lo)) ? lo : int(std::ceil(v)) + 2;
+    };
+    PixelRect r{clampLow(e.minX, all.left, all.right), clampLow(e.minY, all.top, all.bottom),
+                clampHigh(e.maxX, all.left, all.right), clampHigh(e.maxY, all.top, all.bottom)};
+    r.left = std::max(r.left, all.left);
+    r.top = std::max(r.top, all.top);
+    r.right = std::min(r.right, all.right);
+    r.bottom = std::min(r.bottom, all.bottom);
+    if (r.right <= r.left || r.bottom <= r.top) return std::nullopt;
+    return r;
 }
 
 bool isInView(const ModelObject& object, const ViewCamera& camera, int mode) {

@@ -38,6 +38,10 @@ BoundingBox displayBox(const ModelObject& object);
 bool isBoxInView(const BoundingBox& box, const ViewCamera& camera, int mode);
 // The same for an object; T-lines are always in view, objects that draw nothing never.
 bool isInView(const ModelObject& object, const ViewCamera& camera, int mode);
+// The window pixels an object's drawing can touch, with the widening above, clipped to the
+// drawing area; nullopt when the window shows none of it (T-lines: the whole area). A
+// change to the object needs no more than this redrawn. `camera` must have been applied.
+std::optional<PixelRect> drawnArea(const ModelObject& object, const ViewCamera& camera, int mode);
 
 // The grid of an orthographic view: lines every `spacing` between the bounds, on the plane
 // through the world origin perpendicular to the depth axis.

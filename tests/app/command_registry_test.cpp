@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 
 #include "app/command_registry.h"
@@ -77,7 +79,14 @@ TEST(Registry, RowsAndMenusAgree) {
             if (b != CommandId::None) {
                 EXPECT_NE(rows.find(b), nullptr) << toInt(b);
             }
+        // Every toolbar has exactly one place to dock.
+        const auto& docking = toolbarDocking();
+        EXPECT_EQ(std::count_if(docking.begin(), docking.end(),
+                                [&](const ToolbarDock& d) { return d.toggle == t.toggle; }),
+                  1)
+            << toInt(t.toggle);
     }
+    EXPECT_EQ(toolbarDocking().size(), toolbarLayouts().size());
 }
 
 // Only these switch the running operations without a history step; everything else (a

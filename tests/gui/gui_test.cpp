@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +32,7 @@
 
 #include "app/handoff.h"
 #include "gui/app_context.h"
+#include "gui/database_dialog.h"
 #include "gui/document_window.h"
 #include "gui/gl_format.h"
 #include "gui/hotkeys_dialog.h"
@@ -114,6 +117,33 @@ class GuiTest : public QObject {
         v->setFocus();
         QTest::qWait(20);
         return v;
+    }
+
+    // Answers each file chooser that opens while `start` runs with the next of `answers`
+    // (an empty answer cancels it); returns how many choosers opened.
+    int answerChoosers(std::vector<QString> answers, const std::function<void()>& start) {
+        int opened = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* fd = qobject_cast<QFileDialog*>(w);
+                if (!fd || !fd->isVisible() || fd->property("answered").toBool()) continue;
+                fd->setProperty("answered", true);
+                const QString answer =
+                    size_t(opened) < answers.size() ? answers[size_t(opened)] : QString();
+                ++opened;
+                if (answer.isEmpty()) {
+                    fd->reject();
+                } else {
+                    fd->selectFile(answer);
+                    static_cast<QDialog*>(fd)->accept();  // public there
+                }
+            }
+        });
+        poll.start(20);
+        start();
+        poll.stop();
+        return opened;
     }
 
   private Q_SLOTS:
@@ -1102,6 +1132,254 @@ class GuiTest : public QObject {
         design.objects().forEach(
             [](const ModelObject& o) { QCOMPARE(o.materialName, std::string("Stones/Ruby")); });
         QCOMPARE(app->memory.material.name, std::string("Stones/Ruby"));
+    // The layouts place their panes as a draughtsman expects: Top above Front, Right beside
+    // Front, the 3D pane in the corner left over. A direction chosen for the pane it already
+    // shows leaves that pane alone; the next layout brings the others back, and the 3D pane's
+    // orientation survives all of it. The active pane carries a frame while several show.
+    void layoutsPlacePanesAndComeBackFromOneView() {
+        QVERIFY(window->openFile(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd"));
+        DocumentWindow* doc = window->activeDocument();
+        window->runCommand(3300);
+        QCOMPARE(doc->views().size(), size_t(4));
+        QTest::qWait(50);
+        auto find = [&](int direction) -> ViewWidget* {
+            for (ViewWidget* v : doc->views())
+                if (v->isVisible() && v->camera().direction == direction) return v;
+            return nullptr;
+        };
+        auto at = [&](ViewWidget* v) { return v->mapTo(doc, QPoint(0, 0)); };
+        struct Case {
+            int command;
+            std::vector<int> directions;  // front-like, side, over, 3D (absent: -1)
+        };
+        const Case cases[] = {
+            {3300, {1, 2, 3, 0}},
+            {3301, {4, 5, 6, 0}},
+            {3310, {1, 2, -1, -1}},
+            {3311, {1, -1, 3, -1}},
+        };
+        // A turned 3D pane keeps its turn through the other layouts.
+        doc->setActiveView(find(0));
+        window->runCommand(3420);
+        window->runCommand(3422);
+        // Zoom all after a layout moves the eye; the turn is the rotation part.
+        auto rotation = [](ViewWidget* v) {
+            std::array<float, 9> r{};
+            for (int row = 0; row < 3; ++row)
+                for (int c = 0; c < 3; ++c) r[size_t(row * 3 + c)] = v->camera().viewMatrix(row, c);
+            return r;
+        };
+        const auto turned = rotation(find(0));
+        QVERIFY(turned != rotation(find(3)));
+        doc->setActiveView(find(1));
+        for (const Case& c : cases) {
+            window->runCommand(c.command);
+            QTest::qWait(30);
+            const QString what = QStringLiteral("layout %1").arg(c.command);
+            int shown = 0;
+            for (ViewWidget* v : doc->views()) shown += v->isVisible() ? 1 : 0;
+            const int wanted = int(std::count_if(c.directions.begin(), c.directions.end(),
+                                                 [](int d) { return d >= 0; }));
+            QVERIFY2(shown == wanted, qPrintable(what));
+            ViewWidget* front = find(c.directions[0]);
+            QVERIFY2(front, qPrintable(what));
+            if (c.directions[1] >= 0) {  // the side view to the front's right, level with it
+                ViewWidget* side = find(c.directions[1]);
+                QVERIFY2(side, qPrintable(what));
+                QVERIFY2(at(side).x() > at(front).x() && at(side).y() == at(front).y(),
+                         qPrintable(what));
+            }
+            if (c.directions[2] >= 0) {  // the view from above over the front, same column
+                ViewWidget* over = find(c.directions[2]);
+                QVERIFY2(over, qPrintable(what));
+                QVERIFY2(at(over).y() < at(front).y() && at(over).x() == at(front).x(),
+                         qPrintable(what));
+                if (c.directions[1] < 0)  // stacked: both take the whole width
+                    QVERIFY2(over->width() == front->width() && front->width() > doc->width() - 8,
+                             qPrintable(what));
+            }
+            if (c.directions[3] >= 0) {  // 3D in the corner above the side view
+                ViewWidget* d3 = find(0);
+                QVERIFY2(d3, qPrintable(what));
+                QVERIFY2(at(d3).x() > at(front).x() && at(d3).y() < at(front).y(),
+                         qPrintable(what));
+                QVERIFY2(rotation(d3) == turned, qPrintable(what));
+            }
+            keep(doc->grab().toImage(), QStringLiteral("layout_%1").arg(c.command));
+        }
+
+        // Four views, the front pane active: it alone carries the frame.
+        window->runCommand(3300);
+        ViewWidget* front = find(1);
+        doc->setActiveView(front);
+        QTest::qWait(30);
+        for (ViewWidget* v : doc->views()) {
+            QCOMPARE(v->marked(), v == front);
+            const QImage image = v->grabFramebuffer();
+            const QColor edge = image.pixelColor(1, image.height() / 2);
+            QCOMPARE(edge == ViewWidget::markColour(), v == front);
+        }
+        keep(window->grab().toImage(), "layout_active_front");
+
+        // Front chosen again for the front pane: it shows alone, unmarked, and takes the room.
+        window->runCommand(3201);
+        QTest::qWait(30);
+        QCOMPARE(doc->shownAlone(), front);
+        for (ViewWidget* v : doc->views()) QCOMPARE(v->isVisible(), v == front);
+        QVERIFY(!front->marked());
+        QVERIFY(front->width() > doc->width() - 8 && front->height() > doc->height() - 8);
+        keep(doc->grab().toImage(), "layout_one_view");
+        // Back to four: every pane again, the 3D pane still turned.
+        window->runCommand(3300);
+        QTest::qWait(30);
+        QVERIFY(!doc->shownAlone());
+        for (ViewWidget* v : doc->views()) QVERIFY(v->isVisible());
+        QVERIFY(rotation(find(0)) == turned);
+        doc->document().modified = false;
+    }
+
+    // The database browser opens on Rings/Rings1 with 001 chosen, shows a picture for every
+    // design (its own, or one rendered for it), and OK inserts the chosen design into the
+    // active one; Cancel inserts nothing.
+    void databaseBrowserShowsPreviewsAndInserts() {
+        const fs::path root = home / "database";
+        const fs::path rings = root / "Rings" / "Rings1";
+        fs::create_directories(rings);
+        fs::create_directories(root / "Pendants");
+        const fs::path ring = fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd";
+        fs::copy_file(ring, rings / "001.ovd", fs::copy_options::overwrite_existing);
+        fs::copy_file(ring, rings / "002.ovd", fs::copy_options::overwrite_existing);
+        QImage own(96, 96, QImage::Format_RGB888);
+        own.fill(QColor(200, 40, 40));
+        QVERIFY(own.save(QString::fromStdString((rings / "001.bmp").string()), "BMP"));
+        app->config.databaseDir = root.string();
+        app->previewCache = home / "previews";
+
+        window->runCommand(57600);
+        DocumentWindow* doc = window->activeDocument();
+        Document& d = doc->document();
+        QCOMPARE(d.objects().size(), size_t(0));
+        for (bool ok : {false, true}) {
+            QString folder, chosen;
+            int pictures = 0, rows = 0;
+            QVERIFY(withDialog<DatabaseDialog>(
+                "Orivanta Database",
+                [&](DatabaseDialog* dlg) {
+                    QTRY_COMPARE_WITH_TIMEOUT(dlg->previewsPending(), size_t(0), 60000);
+                    folder = dlg->folderTree()->currentItem()->text(0);
+                    chosen = QString::fromStdString(dlg->chosenName());
+                    rows = dlg->designList()->count();
+                    for (int i = 0; i < rows; ++i)
+                        pictures += dlg->designList()->item(i)->icon().isNull() ? 0 : 1;
+                    keep(dlg->grab().toImage(), "dialog_database");
+                    dlg->designList()->setCurrentRow(1);
+                    if (ok)
+                        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                    else
+                        dlg->reject();
+                },
+                [&] { window->runCommand(1002); }));
+            QCOMPARE(folder, QString("Rings1"));
+            QCOMPARE(chosen, QString("001"));
+            QCOMPARE(rows, 2);
+            QCOMPARE(pictures, 2);
+            QCOMPARE(d.objects().size(), ok ? size_t(2) : size_t(0));
+        }
+        // 002 had no picture: its render is kept for the next time.
+        QVERIFY(!fs::is_empty(home / "previews"));
+        // The next browser opens where the last one was accepted.
+        QCOMPARE(DatabaseDialog::lastName, std::string("002"));
+        d.modified = false;
+    }
+
+    // The toolbars start docked on their edges in order; a hidden one and one dragged to
+    // another edge come back with "Reset Tool Bars", and the Tool Bars items show it.
+    void resetToolBarsDocksThemOnTheirEdges() {
+        auto bar = [&](const char* title) { return window->findChild<QToolBar*>(title); };
+        struct Edge {
+            Qt::ToolBarArea area;
+            std::vector<const char*> bars;  // in order along the edge
+        };
+        const Edge edges[] = {
+            {Qt::TopToolBarArea, {"General Toolbar", "View Toolbar", "File Toolbar"}},
+            {Qt::LeftToolBarArea, {"Deform Toolbar", "Transform Toolbar", "Copy Toolbar"}},
+            {Qt::RightToolBarArea, {"Boolean Toolbar", "Surface Toolbar", "Curve Toolbar"}},
+        };
+        auto check = [&](const char* when) {
+            QTest::qWait(30);
+            for (const Edge& e : edges) {
+                QPoint last(-1, -1);
+                for (const char* title : e.bars) {
+                    const QString what = QStringLiteral("%1 %2").arg(when, title);
+                    QToolBar* t = bar(title);
+                    QVERIFY2(t && t->isVisible(), qPrintable(what));
+                    QVERIFY2(window->toolBarArea(t) == e.area, qPrintable(what));
+                    // Along the top edge left to right, along the sides top to bottom, on one
+                    // line unless the edge is too short for them.
+                    const QPoint at = t->mapTo(window.get(), QPoint(0, 0));
+                    QVERIFY2(e.area == Qt::TopToolBarArea
+                                 ? (at.x() > last.x() || at.y() > last.y())
+                                 : (at.y() > last.y() || at.x() > last.x()),
+                             qPrintable(what));
+                    last = at;
+                }
+            }
+            for (int id = 3501; id <= 3509; ++id) QVERIFY(window->action(id)->isChecked());
+        };
+        check("at start");
+        window->runCommand(3504);  // Copy off
+        QTest::qWait(30);
+        QVERIFY(!bar("Copy Toolbar")->isVisible());
+        QVERIFY(!window->action(3504)->isChecked());
+        window->addToolBar(Qt::BottomToolBarArea, bar("Curve Toolbar"));
+        window->addToolBar(Qt::TopToolBarArea, bar("Deform Toolbar"));
+        window->insertToolBar(bar("General Toolbar"), bar("File Toolbar"));
+        window->runCommand(3500);
+        check("after reset");
+    }
+
+    // Directories: a cancelled folder chooser leaves its field, a typed folder is kept by OK
+    // and dropped by Cancel.
+    void directoriesDialogBrowsesForFolders() {
+        const std::string database = app->config.databaseDir, material = app->config.materialDir;
+        const fs::path chosen = home / "designs";
+        fs::create_directories(chosen);
+        for (bool ok : {false, true}) {
+            QString shown, kept;
+            int choosers = 0;
+            QVERIFY(withDialog(
+                "Orivanta Directories",
+                [&](QDialog* dlg) {
+                    auto* databaseEdit = dlg->findChild<QLineEdit*>("Database");
+                    auto* materialEdit = dlg->findChild<QLineEdit*>("Material");
+                    QVERIFY(databaseEdit && materialEdit);
+                    kept = materialEdit->text();
+                    // Both choosers are cancelled: the fields stay as they were.
+                    const QString before = databaseEdit->text();
+                    choosers = answerChoosers({{}, {}}, [&] {
+                        QTest::mouseClick(dlg->findChild<QPushButton*>("Database browse"),
+                                          Qt::LeftButton);
+                        QTest::mouseClick(dlg->findChild<QPushButton*>("Material browse"),
+                                          Qt::LeftButton);
+                    });
+                    QCOMPARE(databaseEdit->text(), before);
+                    QCOMPARE(materialEdit->text(), kept);
+                    databaseEdit->selectAll();
+                    QTest::keyClicks(databaseEdit, QString::fromStdString(chosen.string()));
+                    shown = databaseEdit->text();
+                    keep(dlg->grab().toImage(), "dialog_directories");
+                    if (ok)
+                        dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+                    else
+                        dlg->reject();
+                },
+                [&] { window->runCommand(1101); }));
+            QCOMPARE(choosers, 2);
+            QCOMPARE(fs::path(shown.toStdString()), chosen);
+            QCOMPARE(app->config.databaseDir, ok ? chosen.string() : database);
+            QCOMPARE(app->config.materialDir, material);
+        }
+        app->config.databaseDir = database;
     }
 
     void cleanupTestCase() {
@@ -1115,6 +1393,8 @@ class GuiTest : public QObject {
 
 int main(int argc, char** argv) {
     orv::gui::useCompatibilityGl();
+    // The choosers are Qt's own windows, which the tests can answer, on every desktop.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QApplication qapp(argc, argv);
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationName("OrivantaTest");
