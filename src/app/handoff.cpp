@@ -274,12 +274,12 @@ Status slicesForPrinter(CommandContext& ctx, HandOffProgram program, const HandO
     const SliceSettings before = args;
     DialogRequest request =
         commands::dialogFor(toInt(CommandId::CutIntoSlices), std::string(uiText(33100)), args);
-    std::string error;
+    Status error;
     switch (ctx.dialogs.gather(request, error)) {
         case Gathered::Cancelled:
             return Status::cancelled();
         case Gathered::Failed:
-            return commands::badArgument(error);
+            return error;
         case Gathered::Ok:
             break;
     }
@@ -291,8 +291,7 @@ Status slicesForPrinter(CommandContext& ctx, HandOffProgram program, const HandO
     } else {
         args.fileName = before.fileName;
     }
-    if (std::string invalid = validate(args); !invalid.empty())
-        return commands::badArgument(invalid);
+    if (Status invalid = validate(args); !invalid.ok()) return invalid;
     SliceSettings remembered = args;
     remembered.preset = SliceSettings::Preset::None;
     remembered.machine = ctx.memory.slicing.machine;

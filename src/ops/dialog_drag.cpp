@@ -202,6 +202,45 @@ void FacetOffsetDragOperation::drawFeedback(LineRenderer& renderer, int) {
     arrow(renderer, host().currentView(), start_, start_ + args_.offset());
 }
 
+// ---- Project Mapping ----
+
+ProjMapDragOperation::ProjMapDragOperation(Interaction& host, ProjMapArgs& args, int command,
+                                           std::function<void()> changed)
+    : DialogDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
+
+void ProjMapDragOperation::start(ViewCamera& camera, int button, int x, int y) {
+    if (button == 0)
+        start_ = snapPointer(camera, host().snap, x, y, snapmode::kAnchor).point;
+    else
+        start_ = originPlanePoint(camera, x, y);
+}
+
+bool ProjMapDragOperation::track(ViewCamera& camera, int x, int y) {
+    Point3 end = start_;
+    camera.screenToPlane(axes_.axis[2], float(x), float(y), end);
+    ExtendArgs screen;
+    screen.applyDrag(end - start_, axes_, currentSnapStep(camera, host().snap));
+    pending_ = args_;
+    pending_.direction = ProjectDirection::Arbitrary;
+    pending_.horizontal = screen.edits[0] + 0.0;  // never "-0" in the dialog
+    pending_.vertical = screen.edits[1] + 0.0;
+    pending_.inOut = 0.0;
+    return pending_.direction != args_.direction || pending_.horizontal != args_.horizontal ||
+           pending_.vertical != args_.vertical || pending_.inOut != args_.inOut;
+}
+
+void ProjMapDragOperation::commit() {
+    args_ = pending_;
+}
+
+void ProjMapDragOperation::drawFeedback(LineRenderer& renderer, int) {
+    if (args_.direction != ProjectDirection::Arbitrary) return;
+    const Point3 tip =
+        start_ + screenToWorld({float(args_.horizontal), float(args_.vertical), float(args_.inOut)},
+                               axes_);
+    arrow(renderer, host().currentView(), start_, tip);
+}
+
 // ---- Revolve ----
 
 RevolveDragOperation::RevolveDragOperation(Interaction& host, RevolveArgs& args, int command,

@@ -11,6 +11,7 @@
 #include "kernel/view_axes.h"
 #include "model/facet_commands.h"
 #include "ops/operation.h"
+#include "ops/proj_map.h"
 
 namespace orv {
 
@@ -144,6 +145,28 @@ class FacetOffsetDragOperation final : public DialogDragOperation {
   private:
     FacetSolidArgs& args_;
     FacetSolidArgs pending_;
+    Point3 start_{0, 0, 0};
+};
+
+// "Arbitrary" of Project Mapping: the direction dragged in a view, in the Extend dialog's
+// screen terms (rounded to the snap step, depth cleared). A drag chooses "Arbitrary", so the
+// dragged vector is the one the projection then uses.
+class ProjMapDragOperation final : public DialogDragOperation {
+  public:
+    ProjMapDragOperation(Interaction& host, ProjMapArgs& args, int command = 0,
+                         std::function<void()> changed = {});
+    void drawFeedback(LineRenderer& renderer, int heldButtons) override;
+
+    const Point3& startPoint() const { return start_; }
+
+  protected:
+    void start(ViewCamera& camera, int button, int x, int y) override;
+    bool track(ViewCamera& camera, int x, int y) override;
+    void commit() override;
+
+  private:
+    ProjMapArgs& args_;
+    ProjMapArgs pending_;
     Point3 start_{0, 0, 0};
 };
 

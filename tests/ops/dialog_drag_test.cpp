@@ -130,6 +130,44 @@ TEST(FacetOffsetDrag, RightButtonAndTheZeroOffset) {
     closeDialogDrag(s.interaction, op);
 }
 
+// "Arbitrary" of Project Mapping: the same pixels give the same screen vector in every view,
+// the drag chooses "Arbitrary", and the projection then faces along the dragged arrow.
+TEST(ProjMapDrag, SetsTheArbitraryDirectionFromTheDrag) {
+    struct Case {
+        int direction;
+        Point3 start, along;  // world
+    };
+    const Case cases[] = {
+        {viewdir::kFront, {1, 0, 0}, {2.5f, 0, 1}},
+        {viewdir::kBack, {-1, 0, 0}, {-2.5f, 0, 1}},
+        {viewdir::kTop, {1, 0, 0}, {2.5f, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "view " + std::to_string(c.direction);
+        Scene s(c.direction);
+        ProjMapArgs args;
+        args.inOut = 4.0;
+        int calls = 0;
+        ProjMapDragOperation op(s.interaction, args, 6101, [&] { ++calls; });
+        openDialogDrag(s.interaction, op);
+        EXPECT_EQ(s.previewSegments(), 0u) << what;  // "Top" has no arrow to show
+        s.drag({{412, 300}, {426, 300}, {440, 286}});
+        EXPECT_EQ(args.direction, ProjectDirection::Arbitrary) << what;
+        EXPECT_EQ(args.horizontal, 2.5) << what;
+        EXPECT_EQ(args.vertical, 1.0) << what;
+        EXPECT_EQ(args.inOut, 0.0) << what;
+        EXPECT_EQ(calls, 2) << what;
+        expectNear(op.startPoint(), c.start, what);
+        const double length = std::sqrt(2.5 * 2.5 + 1.0);
+        expectNear(args.facing(dominantAxes(directionRotation(c.direction))),
+                   {float(c.along.x / length), float(c.along.y / length),
+                    float(c.along.z / length)},
+                   what);
+        EXPECT_EQ(s.previewSegments(), 3u) << what;
+        closeDialogDrag(s.interaction, op);
+    }
+}
+
 TEST(ExtendDrag, RightButtonStartsOnTheOriginPlaneUnsnapped) {
     struct Case {
         int button;

@@ -59,6 +59,13 @@ DialogRequest dialogFor(int command, std::string caption, Args& args) {
                           std::function<void()> changed) -> std::unique_ptr<Operation> {
             return std::make_unique<FacetOffsetDragOperation>(i, args, command, std::move(changed));
         };
+    } else if constexpr (std::is_same_v<Args, ProjMapArgs>) {
+        // "Arbitrary": the projection direction dragged in the views.
+        r.dragInput = [&args, command](
+                          Interaction& i,
+                          std::function<void()> changed) -> std::unique_ptr<Operation> {
+            return std::make_unique<ProjMapDragOperation>(i, args, command, std::move(changed));
+        };
     } else if constexpr (std::is_same_v<Args, NcSettings>) {
         // "Setup...": the stock box's faces dragged in the views.
         r.dragInput = [&args, command](

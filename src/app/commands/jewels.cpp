@@ -64,16 +64,16 @@ Status jewel(CommandContext& c) {
         if (!gems || i >= cuts.size()) return std::vector<uint8_t>{};
         return cutPicture(*gems, cuts[i], *materials);
     };
-    std::string error;
+    Status error;
     switch (c.dialogs.gather(request, error)) {
         case Gathered::Cancelled:
             return Status::cancelled();
         case Gathered::Failed:
-            return badArgument(error);
+            return error;
         case Gathered::Ok:
             break;
     }
-    if (std::string invalid = validate(args); !invalid.empty()) return badArgument(invalid);
+    if (Status invalid = validate(args); !invalid.ok()) return invalid;
     c.memory.jewel = args;
     Result<JewelPlaced> placed = placeJewel(c.doc, args);
     if (!placed.ok()) return placed.status();
