@@ -866,6 +866,8 @@ class GuiTest : public QObject {
         app->config.words = {};
         window->rebuildMenus();
         QVERIFY(fileMenuTexts().isEmpty());
+    }
+
     // The Jewel dialog lists the eight cuts with a picture of each stone. Clicking a cut that
     // needs no size places it at once; clicking Round turns on its size, and OK places it.
     void jewelChosenFromThePictureList() {
@@ -974,6 +976,8 @@ class GuiTest : public QObject {
         QTest::keyClick(front, Qt::Key_Z, Qt::ControlModifier);
         QVERIFY(designBytes(d.objects()) == before);
         d.modified = false;
+    }
+
     // Bend dragged with the mouse in a real view: a bar standing up the front view bends both
     // ends toward the drag and keeps its middle; ending the operation leaves one undo step,
     // which gives back the exact CVs, and Redo the bent ones.
@@ -1011,6 +1015,8 @@ class GuiTest : public QObject {
         QVERIFY(curve->cvs == before);
         window->runCommand(57644);
         QVERIFY(curve->cvs == bent);
+    }
+
     // "Shading in colour" and "Rendering" draw the design through the renderer in its
     // materials' colours (fast shading uses the layer colour), and carry the menu's radio
     // mark; dragging the camera meanwhile draws fast shading, and the full mode comes back on
@@ -1132,6 +1138,8 @@ class GuiTest : public QObject {
         design.objects().forEach(
             [](const ModelObject& o) { QCOMPARE(o.materialName, std::string("Stones/Ruby")); });
         QCOMPARE(app->memory.material.name, std::string("Stones/Ruby"));
+    }
+
     // The layouts place their panes as a draughtsman expects: Top above Front, Right beside
     // Front, the 3D pane in the corner left over. A direction chosen for the pane it already
     // shows leaves that pane alone; the next layout brings the others back, and the 3D pane's
