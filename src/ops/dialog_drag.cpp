@@ -236,8 +236,8 @@ void ProjMapDragOperation::commit() {
 void ProjMapDragOperation::drawFeedback(LineRenderer& renderer, int) {
     if (args_.direction != ProjectDirection::Arbitrary) return;
     const Point3 tip =
-        start_ + screenToWorld({float(args_.horizontal), float(args_.vertical), float(args_.inOut)},
-                               axes_);
+        start_ +
+        screenToWorld({float(args_.horizontal), float(args_.vertical), float(args_.inOut)}, axes_);
     arrow(renderer, host().currentView(), start_, tip);
 }
 

@@ -159,10 +159,10 @@ TEST(ProjMapDrag, SetsTheArbitraryDirectionFromTheDrag) {
         EXPECT_EQ(calls, 2) << what;
         expectNear(op.startPoint(), c.start, what);
         const double length = std::sqrt(2.5 * 2.5 + 1.0);
-        expectNear(args.facing(dominantAxes(directionRotation(c.direction))),
-                   {float(c.along.x / length), float(c.along.y / length),
-                    float(c.along.z / length)},
-                   what);
+        expectNear(
+            args.facing(dominantAxes(directionRotation(c.direction))),
+            {float(c.along.x / length), float(c.along.y / length), float(c.along.z / length)},
+            what);
         EXPECT_EQ(s.previewSegments(), 3u) << what;
         closeDialogDrag(s.interaction, op);
     }
