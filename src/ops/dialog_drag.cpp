@@ -129,24 +129,34 @@ void DialogDragOperation::onRightUp(int, int, int) {
     dragView_ = nullptr;
 }
 
-// ---- Extend ----
+// ---- Arrow ----
 
-ExtendDragOperation::ExtendDragOperation(Interaction& host, ExtendArgs& args, int command,
-                                         std::function<void()> changed)
-    : DialogDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
-
-void ExtendDragOperation::start(ViewCamera& camera, int button, int x, int y) {
+void ArrowDragOperation::start(ViewCamera& camera, int button, int x, int y) {
     if (button == 0)
         start_ = snapPointer(camera, host().snap, x, y, snapmode::kAnchor).point;
     else
         start_ = originPlanePoint(camera, x, y);
 }
 
-bool ExtendDragOperation::track(ViewCamera& camera, int x, int y) {
+Point3 ArrowDragOperation::dragged(const ViewCamera& camera, int x, int y) const {
     Point3 end = start_;
     camera.screenToPlane(axes_.axis[2], float(x), float(y), end);
+    return end - start_;
+}
+
+void ArrowDragOperation::drawArrow(LineRenderer& renderer, const Point3& vector) {
+    arrow(renderer, host().currentView(), start_, start_ + vector);
+}
+
+// ---- Extend ----
+
+ExtendDragOperation::ExtendDragOperation(Interaction& host, ExtendArgs& args, int command,
+                                         std::function<void()> changed)
+    : ArrowDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
+
+bool ExtendDragOperation::track(ViewCamera& camera, int x, int y) {
     pending_ = args_;
-    pending_.applyDrag(end - start_, axes_, currentSnapStep(camera, host().snap));
+    pending_.applyDrag(dragged(camera, x, y), axes_, currentSnapStep(camera, host().snap));
     // A component that rounds to nothing from below would show as "-0".
     for (double& e : pending_.edits) e += 0.0;
     return pending_.edits != args_.edits;
@@ -157,33 +167,24 @@ void ExtendDragOperation::commit() {
 }
 
 Point3 ExtendDragOperation::arrowTip() const {
-    return start_ + screenToWorld(args_.vector(), axes_);
+    return startPoint() + screenToWorld(args_.vector(), axes_);
 }
 
 void ExtendDragOperation::drawFeedback(LineRenderer& renderer, int) {
-    arrow(renderer, host().currentView(), start_, arrowTip());
+    drawArrow(renderer, screenToWorld(args_.vector(), axes_));
 }
 
 // ---- Facet offset ----
 
 FacetOffsetDragOperation::FacetOffsetDragOperation(Interaction& host, FacetSolidArgs& args,
                                                    int command, std::function<void()> changed)
-    : DialogDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
-
-void FacetOffsetDragOperation::start(ViewCamera& camera, int button, int x, int y) {
-    if (button == 0)
-        start_ = snapPointer(camera, host().snap, x, y, snapmode::kAnchor).point;
-    else
-        start_ = originPlanePoint(camera, x, y);
-}
+    : ArrowDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
 
 bool FacetOffsetDragOperation::track(ViewCamera& camera, int x, int y) {
-    Point3 end = start_;
-    camera.screenToPlane(axes_.axis[2], float(x), float(y), end);
     // The Extend dialog's rounding, in screen terms; then back to world axes in double, so
     // that a snapped 0.1 stays 0.1 in the dialog.
     ExtendArgs screen;
-    screen.applyDrag(end - start_, axes_, currentSnapStep(camera, host().snap));
+    screen.applyDrag(dragged(camera, x, y), axes_, currentSnapStep(camera, host().snap));
     double world[3] = {args_.x, args_.y, args_.z};
     for (int k = 0; k < 3; ++k)
         world[axes_.axis[k]] = k < 2 ? axes_.sign[k] * screen.edits[size_t(k)] + 0.0 : 0.0;
@@ -199,27 +200,18 @@ void FacetOffsetDragOperation::commit() {
 }
 
 void FacetOffsetDragOperation::drawFeedback(LineRenderer& renderer, int) {
-    arrow(renderer, host().currentView(), start_, start_ + args_.offset());
+    drawArrow(renderer, args_.offset());
 }
 
 // ---- Project Mapping ----
 
 ProjMapDragOperation::ProjMapDragOperation(Interaction& host, ProjMapArgs& args, int command,
                                            std::function<void()> changed)
-    : DialogDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
-
-void ProjMapDragOperation::start(ViewCamera& camera, int button, int x, int y) {
-    if (button == 0)
-        start_ = snapPointer(camera, host().snap, x, y, snapmode::kAnchor).point;
-    else
-        start_ = originPlanePoint(camera, x, y);
-}
+    : ArrowDragOperation(host, command, std::move(changed)), args_(args), pending_(args) {}
 
 bool ProjMapDragOperation::track(ViewCamera& camera, int x, int y) {
-    Point3 end = start_;
-    camera.screenToPlane(axes_.axis[2], float(x), float(y), end);
     ExtendArgs screen;
-    screen.applyDrag(end - start_, axes_, currentSnapStep(camera, host().snap));
+    screen.applyDrag(dragged(camera, x, y), axes_, currentSnapStep(camera, host().snap));
     pending_ = args_;
     pending_.direction = ProjectDirection::Arbitrary;
     pending_.horizontal = screen.edits[0] + 0.0;  // never "-0" in the dialog
@@ -235,10 +227,9 @@ void ProjMapDragOperation::commit() {
 
 void ProjMapDragOperation::drawFeedback(LineRenderer& renderer, int) {
     if (args_.direction != ProjectDirection::Arbitrary) return;
-    const Point3 tip =
-        start_ +
-        screenToWorld({float(args_.horizontal), float(args_.vertical), float(args_.inOut)}, axes_);
-    arrow(renderer, host().currentView(), start_, tip);
+    drawArrow(
+        renderer,
+        screenToWorld({float(args_.horizontal), float(args_.vertical), float(args_.inOut)}, axes_));
 }
 
 // ---- Revolve ----

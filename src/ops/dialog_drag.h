@@ -68,31 +68,47 @@ class DialogDragOperation : public Operation {
     OperationView* dragView_ = nullptr;
 };
 
+// A dialog vector dragged as an arrow: the start point with the left button at the snapped
+// point under the pointer, with the right button on the plane through the origin facing the
+// viewer; the vector is the end point minus the start point on the plane of the view.
+class ArrowDragOperation : public DialogDragOperation {
+  public:
+    using DialogDragOperation::DialogDragOperation;
+    // Where the arrow starts (the world origin until the first drag).
+    const Point3& startPoint() const { return start_; }
+
+  protected:
+    void start(ViewCamera& camera, int button, int x, int y) final;
+    // The world vector from the start point to the pointer.
+    Point3 dragged(const ViewCamera& camera, int x, int y) const;
+    // The preview: `vector`'s arrow from the start point.
+    void drawArrow(LineRenderer& renderer, const Point3& vector);
+
+  private:
+    Point3 start_{0, 0, 0};
+};
+
 // The Extend dialog's vector from a drag: the start point with the left button at the
 // snapped point under the pointer, with the right button on the plane through the origin
 // facing the viewer; the end point minus the start point, rounded to the snap step, gives
 // the horizontal and vertical components (or length and angle in polar entry) and the depth
 // becomes 0. The preview is the arrow of the vector from the start point.
-class ExtendDragOperation final : public DialogDragOperation {
+class ExtendDragOperation final : public ArrowDragOperation {
   public:
     ExtendDragOperation(Interaction& host, ExtendArgs& args, int command = 0,
                         std::function<void()> changed = {});
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
 
-    // Where the arrow starts (the world origin until the first drag).
-    const Point3& startPoint() const { return start_; }
     // The arrow's world end point for the dialog's current vector.
     Point3 arrowTip() const;
 
   protected:
-    void start(ViewCamera& camera, int button, int x, int y) override;
     bool track(ViewCamera& camera, int x, int y) override;
     void commit() override;
 
   private:
     ExtendArgs& args_;
     ExtendArgs pending_;
-    Point3 start_{0, 0, 0};
 };
 
 // The Revolve dialog's angle from a drag: the press takes the angle and distance of the
@@ -128,46 +144,37 @@ class RevolveDragOperation final : public DialogDragOperation {
 // dialog's drag sets its vector (the same start point, snap rounding and preview arrow), but
 // kept in world X, Y and Z: the view's horizontal and vertical components come from the drag
 // and the component along its depth axis becomes 0.
-class FacetOffsetDragOperation final : public DialogDragOperation {
+class FacetOffsetDragOperation final : public ArrowDragOperation {
   public:
     FacetOffsetDragOperation(Interaction& host, FacetSolidArgs& args, int command = 0,
                              std::function<void()> changed = {});
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
 
-    // Where the arrow starts (the world origin until the first drag).
-    const Point3& startPoint() const { return start_; }
-
   protected:
-    void start(ViewCamera& camera, int button, int x, int y) override;
     bool track(ViewCamera& camera, int x, int y) override;
     void commit() override;
 
   private:
     FacetSolidArgs& args_;
     FacetSolidArgs pending_;
-    Point3 start_{0, 0, 0};
 };
 
 // "Arbitrary" of Project Mapping: the direction dragged in a view, in the Extend dialog's
 // screen terms (rounded to the snap step, depth cleared). A drag chooses "Arbitrary", so the
 // dragged vector is the one the projection then uses.
-class ProjMapDragOperation final : public DialogDragOperation {
+class ProjMapDragOperation final : public ArrowDragOperation {
   public:
     ProjMapDragOperation(Interaction& host, ProjMapArgs& args, int command = 0,
                          std::function<void()> changed = {});
     void drawFeedback(LineRenderer& renderer, int heldButtons) override;
 
-    const Point3& startPoint() const { return start_; }
-
   protected:
-    void start(ViewCamera& camera, int button, int x, int y) override;
     bool track(ViewCamera& camera, int x, int y) override;
     void commit() override;
 
   private:
     ProjMapArgs& args_;
     ProjMapArgs pending_;
-    Point3 start_{0, 0, 0};
 };
 
 // Installs `op` as the view operation (the one it replaces comes back when it goes) and
