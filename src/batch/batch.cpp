@@ -659,6 +659,15 @@ void tick(Args& args, std::string_view label) {
         if (sameLabel(f.label, label)) (void)f.set(args, "1");
 }
 
+// --gravity: a specific gravity in g/cm3, greater than 0.
+std::string gravityCheck(const std::string& text) {
+    auto g = parseNumber(text);
+    if (!g || !(*g > 0.0))
+        return "--gravity needs a specific gravity (a number, g/cm3, greater than 0), not \"" +
+               text + "\"";
+    return {};
+}
+
 std::function<std::string(const std::string&)> lengthCheck(const std::string& name) {
     return [name](const std::string& text) -> std::string {
         auto v = parseNumber(text);
@@ -786,15 +795,7 @@ const std::vector<BatchCommand>& batchCommands() {
              app.add_option("FILES", files->names, "the design");
              app.add_flag("--json", *json, "print JSON");
              fieldOption(app, "--gravity", *weight, uiText(estimatemsg::kGravityLabel),
-                         "specific gravity in g/cm3 (default 19.3)", [](const std::string& t) {
-                             auto g = parseNumber(t);
-                             if (!g || !(*g > 0.0))
-                                 return std::string(
-                                            "--gravity needs a specific gravity (a "
-                                            "number, g/cm3, greater than 0), not \"") +
-                                        t + "\"";
-                             return std::string();
-                         });
+                         "specific gravity in g/cm3 (default 19.3)", gravityCheck);
              auto threads = std::make_shared<int>(0);
              threadsOption(app, *threads);
              return [&inv, files, json, weight, threads]() {
@@ -817,16 +818,7 @@ const std::vector<BatchCommand>& batchCommands() {
              app.add_option("FILES", files->names, "the design");
              app.add_flag("--json", *json, "print JSON");
              fieldOption(app, "--gravity", *weight, uiText(estimatemsg::kGravityLabel),
-                         "specific gravity of the metal in g/cm3 (default 19.3)",
-                         [](const std::string& t) {
-                             auto g = parseNumber(t);
-                             if (!g || !(*g > 0.0))
-                                 return std::string(
-                                            "--gravity needs a specific gravity (a "
-                                            "number, g/cm3, greater than 0), not \"") +
-                                        t + "\"";
-                             return std::string();
-                         });
+                         "specific gravity of the metal in g/cm3 (default 19.3)", gravityCheck);
              auto threads = std::make_shared<int>(0);
              threadsOption(app, *threads);
              return [&inv, files, json, weight, threads]() {

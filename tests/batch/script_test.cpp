@@ -296,6 +296,11 @@ TEST_F(Script, DeformDragIsOneStepBeforeLaterPicks) {
     EXPECT_EQ(*a, *b);
 }
 
+// A click beside the sample ring in the front view, then one on its band.
+const std::string kMissThenBand =
+    "press left 5 5 in front 800x600\nrelease left 5 5 in front 800x600\n"
+    "press left 400 300 in front 800x600\nrelease left 400 300 in front 800x600\n";
+
 // UV-map onto ONE target: a click on nothing keeps waiting, a click on the band maps.
 TEST_F(Script, UvMapWaitsForAClickOnItsTarget) {
     const fs::path ring = fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd";
@@ -303,10 +308,8 @@ TEST_F(Script, UvMapWaitsForAClickOnItsTarget) {
                              "\npick none\nview front\n"
                              "command \"Curve/Circle\" \"No. of CV's\"=8 Diameter=1.5\n"
                              "command deform.uv-map Horizontal=on Left=0 Right=67 Bottom=-0.6 "
-                             "Top=9.1 \"Map onto ONE curve or surface\"=on\n"
-                             "press left 5 5 in front 800x600\nrelease left 5 5 in front 800x600\n"
-                             "press left 400 300 in front 800x600\n"
-                             "release left 400 300 in front 800x600\nsave mapped.ovd\n";
+                             "Top=9.1 \"Map onto ONE curve or surface\"=on\n" +
+                             kMissThenBand + "save mapped.ovd\n";
     ASSERT_EQ(run(text), 0) << err;
     // (A save line between the clicks would end the waiting like any other command.)
     ReadResult mapped = load(dir / "mapped.ovd");
@@ -325,10 +328,9 @@ TEST_F(Script, ProjMapLaysAPatternOntoTheClickedTarget) {
                              "command \"Curve/Circle\" \"No. of CV's\"=8 Diameter=1.5\n"
                              "save before.ovd\n"
                              "command deform.proj-map Arbitrary=on Horizontal=0 Vertical=0 "
-                             "\"In / Out\"=1 Superimpose=on\n"
-                             "press left 5 5 in front 800x600\nrelease left 5 5 in front 800x600\n"
-                             "press left 400 300 in front 800x600\n"
-                             "release left 400 300 in front 800x600\nsave projected.ovd\n"
+                             "\"In / Out\"=1 Superimpose=on\n" +
+                             kMissThenBand +
+                             "save projected.ovd\n"
                              "undo\nsave undone.ovd\n";
     ASSERT_EQ(run(text), 0) << err;
     ReadResult projected = load(dir / "projected.ovd");
