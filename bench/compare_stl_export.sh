@@ -1,7 +1,9 @@
 #!/bin/bash
 # STL export beside a plain write of the same bytes, best of RUNS runs each, run alternately:
 # `orivanta-batch export` of a tray of 100 sample rings (binary and ASCII STL) against `dd`
-# writing the finished file's bytes to a new file with an fsync, as the export does. Also the
+# writing the finished file's bytes with an fsync, as the export does. Both write a new file:
+# replacing a large one makes the file system free its old blocks, which costs either of them
+# the same and would only blur the comparison. Also the
 # peak memory of the export for one ring and for the tray: streaming keeps it flat.
 #
 #   bench/compare_stl_export.sh [BUILD_DIR] [RUNS]
@@ -35,6 +37,7 @@ for kind in binary ascii; do
     bytes=$(stat -c %s "$work/ref.stl")
     be="" bd=""
     for ((r = 0; r < runs; r++)); do
+        rm -f "$work/out.stl"
         t=$(wall "'$batch' export '$work/rings_tray.ovd' '$work/out.stl' $flag")
         lower "$t" "$be" && be=$t
         rm -f "$work/copy.stl"

@@ -116,7 +116,7 @@ const std::vector<DialogField<DirectorySettings>>& DirectorySettings::fields() {
 
 Status validate(const DirectorySettings& d) {
     if (d.database.empty() || d.material.empty())
-        return refused(msg::kMustNotBeEmpty, {"A directory name"});
+        return refused(msg::kMustNotBeEmpty, {Status::textDetail(msg::kNounDirectoryName)});
     return {};
 }
 

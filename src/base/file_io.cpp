@@ -5,6 +5,7 @@
 #endif
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,12 @@ class ChecksumFileBuf final : public std::streambuf {
         return traits_type::not_eof(c);
     }
     int sync() override { return flushBuffer() ? 0 : -1; }
+    // A large piece goes to the file from where it is, without a copy.
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (static_cast<size_t>(n) < kDirect) return std::streambuf::xsputn(s, n);
+        if (!flushBuffer()) return 0;
+        return writeAt(s, static_cast<size_t>(n)) ? n : 0;
+    }
     pos_type seekoff(off_type off, std::ios_base::seekdir dir,
                      std::ios_base::openmode which) override {
         if (!(which & std::ios_base::out) || !flushBuffer()) return pos_type(off_type(-1));
@@ -247,6 +254,11 @@ class ChecksumFileBuf final : public std::streambuf {
         const size_t n = static_cast<size_t>(pptr() - pbase());
         setp(buffer_.data(), buffer_.data() + buffer_.size());
         if (failed_) return false;
+        return writeAt(buffer_.data(), n);
+    }
+    // Writes `n` bytes at the current position.
+    bool writeAt(const char* data, size_t n) {
+        if (failed_) return false;
         if (n == 0) return true;
         // Bytes written again after a seek back leave the sum before the new ones enter it.
         if (at_ < size_) {
@@ -255,22 +267,37 @@ class ChecksumFileBuf final : public std::streambuf {
             if (readAt(fd_, before.data(), old, at_) != static_cast<ssize_t>(old)) return fail();
             sum_ -= positionWeightedSum(before.data(), old, at_);
         }
-        if (!writeAll(fd_, buffer_.data(), n, at_)) return fail();
-        sum_ += positionWeightedSum(buffer_.data(), n, at_);
+        if (!writeAll(fd_, data, n, at_)) return fail();
+        sum_ += positionWeightedSum(data, n, at_);
         at_ += n;
         size_ = std::max(size_, at_);
+        startWriteback();
         return true;
+    }
+    // Hands what has been written so far to the disk without waiting, so that the disk works
+    // while the rest is being computed and the closing fsync finds little left to do.
+    void startWriteback() {
+#if defined(SYNC_FILE_RANGE_WRITE)
+        if (size_ - flushedTo_ < kWritebackStep) return;
+        (void)::sync_file_range(fd_, static_cast<off_t>(flushedTo_),
+                                static_cast<off_t>(size_ - flushedTo_), SYNC_FILE_RANGE_WRITE);
+        flushedTo_ = size_;
+#endif
     }
     bool fail() {
         failed_ = true;
         return false;
     }
 
-    static constexpr size_t kSize = size_t{1} << 16;
+    // Large writes: a system call per 64 KiB was a tenth of a large export's time.
+    static constexpr size_t kSize = size_t{1} << 20;
+    static constexpr size_t kDirect = size_t{1} << 16;
+    static constexpr uint64_t kWritebackStep = uint64_t{8} << 20;
     int fd_;
     std::vector<char> buffer_;
     uint64_t at_ = 0;  // file position of the buffer's first byte
     uint64_t size_ = 0;
+    uint64_t flushedTo_ = 0;  // end of what startWriteback has handed on
     uint64_t sum_ = 0;
     bool failed_ = false;
 };
@@ -284,12 +311,24 @@ class ChecksumFileStream final : public std::ostream {
     ChecksumFileBuf buf_;
 };
 
-// Reads the synced file back in pieces and compares it with what was streamed.
+// Reads the synced file back in pieces and compares it with what was streamed. The pieces
+// are mapped rather than copied where the file system allows, a window at a time so that the
+// mapped pages never add up to the file's size in memory.
 bool verify(int fd, uint64_t size, uint64_t sum) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || static_cast<uint64_t>(st.st_size) != size) return false;
-    std::vector<char> piece(size_t{1} << 16);
+    constexpr uint64_t kWindow = uint64_t{8} << 20;  // a multiple of every page size
     uint64_t at = 0, back = 0;
+    while (at < size) {
+        const size_t n = static_cast<size_t>(std::min(kWindow, size - at));
+        void* m = ::mmap(nullptr, n, PROT_READ, MAP_SHARED, fd, static_cast<off_t>(at));
+        if (m == MAP_FAILED) break;  // read the rest instead
+        (void)::madvise(m, n, MADV_SEQUENTIAL);
+        back += positionWeightedSum(static_cast<const char*>(m), n, at);
+        ::munmap(m, n);
+        at += n;
+    }
+    std::vector<char> piece(at < size ? size_t{1} << 16 : 0);
     while (at < size) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(piece.size(), size - at));
         ssize_t r = readAt(fd, piece.data(), want, at);

@@ -1,5 +1,7 @@
 #include "base/status.h"
 
+#include <charconv>
+
 #include "base/ui_strings.h"
 
 namespace orv {
@@ -57,14 +59,39 @@ std::string formatMessage(std::string_view text, const std::vector<std::string>&
     return out;
 }
 
+namespace {
+
+// Marks a detail that holds a UI string's number; no text a user types starts with it.
+constexpr char kTextMark = '\x1f';
+
+std::string_view textOf(int id, const StringTable* table) {
+    std::string_view text = table ? table->text(id) : std::string_view{};
+    return text.empty() ? uiText(id) : text;
+}
+
+std::string formatIn(int id, const std::vector<std::string>& details, const StringTable* table) {
+    std::vector<std::string> shown = details;
+    for (std::string& d : shown)
+        if (d.size() > 1 && d[0] == kTextMark) {
+            int detailId = 0;
+            const auto [end, ec] = std::from_chars(d.data() + 1, d.data() + d.size(), detailId);
+            if (ec == std::errc{} && end == d.data() + d.size()) d = textOf(detailId, table);
+        }
+    return formatMessage(textOf(id, table), shown);
+}
+
+}  // namespace
+
+std::string Status::textDetail(int id) {
+    return kTextMark + std::to_string(id);
+}
+
 std::string Status::message() const {
-    return formatMessage(uiText(messageId()), details_);
+    return formatIn(messageId(), details_, nullptr);
 }
 
 std::string Status::message(const StringTable& table) const {
-    std::string_view text = table.text(messageId());
-    if (text.empty()) text = uiText(messageId());
-    return formatMessage(text, details_);
+    return formatIn(messageId(), details_, &table);
 }
 
 }  // namespace orv

@@ -57,6 +57,9 @@ class [[nodiscard]] Status {
         return *this;
     }
 
+    // A detail that is itself a UI string (the name of a value, a reason): it is shown in the
+    // language of the message around it.
+    static std::string textDetail(int id);
     // The text in the built-in language, or through `table` when given.
     std::string message() const;
     std::string message(const StringTable& table) const;

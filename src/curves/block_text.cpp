@@ -206,9 +206,11 @@ const std::vector<DialogField<TextArgs>>& TextArgs::fields() {
 
 Status validate(const TextArgs& a) {
     if (!(a.height >= 0.01 && a.height <= 1000.0))
-        return refused(msg::kNumberRange, {"The height", "0.01", "1000 mm"});
+        return refused(msg::kNumberRange,
+                       {Status::textDetail(msg::kNounHeight), "0.01", "1000 mm"});
     if (a.text.size() > kMaxTextBytes)
-        return refused(msg::kTooLong, {"The text", std::to_string(kMaxTextBytes)});
+        return refused(msg::kTooLong,
+                       {Status::textDetail(msg::kNounText), std::to_string(kMaxTextBytes)});
     return {};
 }
 

@@ -89,7 +89,8 @@ const std::vector<DialogField<DivideArgs>>& DivideArgs::fields() {
 Status validate(const DivideArgs& args) {
     if (args.dividingNo >= kMinDividing && args.dividingNo <= kMaxDividing) return {};
     return refused(msg::kWholeNumberRange,
-                   {"Dividing no.", std::to_string(kMinDividing), std::to_string(kMaxDividing)});
+                   {Status::textDetail(msg::kNounDividingNo), std::to_string(kMinDividing),
+                    std::to_string(kMaxDividing)});
 }
 
 std::vector<Point3> dividePolygon(const Point3* cvs, int n, int stride, bool freeStart,

@@ -115,7 +115,9 @@ const std::vector<DialogField<HelixArgs>>& HelixArgs::fields() {
 // ---- Validation ----
 
 Status validate(const LineArgs& args) {
-    return std::isfinite(args.angle) ? Status{} : refused(msg::kMustBeFinite, {"The angle"});
+    return std::isfinite(args.angle)
+               ? Status{}
+               : refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounAngle)});
 }
 
 Status validate(const CircleArgs& args) {
@@ -132,7 +134,8 @@ Status validate(const PolygonArgs& args) {
 
 Status validate(const HelixArgs& args) {
     for (double v : {args.radius1, args.radius2, args.length, args.noOfTurns, args.cvsPerTurn})
-        if (!std::isfinite(v)) return refused(msg::kMustBeFinite, {"Every helix value"});
+        if (!std::isfinite(v))
+            return refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounEveryHelixValue)});
     if (helixSpans(args) + 1 > kMaxReadyMadeCvs)
         return refused(msg::kHelixTooLarge, {std::to_string(kMaxReadyMadeCvs)});
     return {};

@@ -109,10 +109,11 @@ const std::vector<DialogField<ExtendArgs>>& ExtendArgs::fields() {
 
 Status validate(const ExtendArgs& args) {
     if (!inCopyRange(args.extendNumber))
-        return refused(msg::kWholeNumberRange,
-                       {"Extend Number", "1", std::to_string(kMaxSweepCopies)});
+        return refused(msg::kWholeNumberRange, {Status::textDetail(msg::kNounExtendNumber), "1",
+                                                std::to_string(kMaxSweepCopies)});
     for (double e : args.edits)
-        if (!std::isfinite(e)) return refused(msg::kMustBeFinite, {"The extend vector"});
+        if (!std::isfinite(e))
+            return refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounExtendVector)});
     Point3 v = args.vector();
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
         return refused(msg::kExtendTooLong);
@@ -194,8 +195,10 @@ const std::vector<DialogField<RevolveArgs>>& RevolveArgs::fields() {
 
 Status validate(const RevolveArgs& args) {
     if (!inCopyRange(args.number))
-        return refused(msg::kWholeNumberRange, {"Number", "1", std::to_string(kMaxSweepCopies)});
-    if (!std::isfinite(args.degree)) return refused(msg::kMustBeFinite, {"Degree"});
+        return refused(msg::kWholeNumberRange, {Status::textDetail(msg::kNounNumber), "1",
+                                                std::to_string(kMaxSweepCopies)});
+    if (!std::isfinite(args.degree))
+        return refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounDegree)});
     return {};
 }
 

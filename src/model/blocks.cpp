@@ -26,11 +26,11 @@ const std::vector<DialogField<BlockArgs>>& BlockArgs::fields() {
 
 Status validate(const BlockArgs& a) {
     if (!(a.radius >= 0.0 && a.radius <= kMaxBlockLength))
-        return refused(msg::kNumberRange,
-                       {"The fillet/chamfer radius", "0", formatNumber(kMaxBlockLength)});
+        return refused(msg::kNumberRange, {Status::textDetail(msg::kNounFilletChamferRadius), "0",
+                                           formatNumber(kMaxBlockLength)});
     if (!(a.thickness >= 0.0 && a.thickness <= kMaxBlockLength))
-        return refused(msg::kNumberRange,
-                       {"The block thickness", "0", formatNumber(kMaxBlockLength)});
+        return refused(msg::kNumberRange, {Status::textDetail(msg::kNounBlockThickness), "0",
+                                           formatNumber(kMaxBlockLength)});
     return {};
 }
 

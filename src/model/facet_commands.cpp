@@ -78,9 +78,11 @@ const std::vector<DialogField<FacetSolidArgs>>& FacetSolidArgs::fields() {
 Status validate(const FacetSolidArgs& a) {
     for (double c : {a.x, a.y, a.z})
         if (!(std::fabs(c) <= kMaxFacetOffset))
-            return refused(msg::kNumberRange, {"Each offset", formatNumber(-kMaxFacetOffset),
-                                               formatNumber(kMaxFacetOffset)});
-    if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0) return refused(msg::kMustNotBeZero, {"The offset"});
+            return refused(msg::kNumberRange,
+                           {Status::textDetail(msg::kNounEachOffset),
+                            formatNumber(-kMaxFacetOffset), formatNumber(kMaxFacetOffset)});
+    if (a.x == 0.0 && a.y == 0.0 && a.z == 0.0)
+        return refused(msg::kMustNotBeZero, {Status::textDetail(msg::kNounOffset)});
     return {};
 }
 

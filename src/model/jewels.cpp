@@ -73,7 +73,7 @@ const std::vector<DialogField<RoundSizeArgs>>& RoundSizeArgs::fields() {
 
 Status validate(const RoundSizeArgs& a) {
     if (!(a.value >= 0.01 && a.value <= 1000.0))
-        return refused(msg::kNumberRange, {"The size", "0.01", "1000"});
+        return refused(msg::kNumberRange, {Status::textDetail(msg::kNounSize), "0.01", "1000"});
     return {};
 }
 

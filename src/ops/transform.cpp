@@ -179,21 +179,25 @@ const std::vector<DialogField<TransformSeriesArgs>>& TransformSeriesArgs::fields
 
 Status validate(const TransformSeriesArgs& a) {
     if (a.copyNo < 2 || a.copyNo > 10000)
-        return refused(msg::kWholeNumberRange, {"Copy No.", "2", "10000"});
+        return refused(msg::kWholeNumberRange,
+                       {Status::textDetail(msg::kNounCopyNo), "2", "10000"});
     return validate(static_cast<const TransformArgs&>(a));
 }
 
 Status validate(const TransformArgs& a) {
     auto finite = [](double v) { return std::isfinite(v); };
     for (double v : a.move)
-        if (!finite(v)) return refused(msg::kMustBeFinite, {"The move distances"});
+        if (!finite(v))
+            return refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounMoveDistances)});
     for (double v : a.rotate)
-        if (!finite(v)) return refused(msg::kMustBeFinite, {"The angles"});
+        if (!finite(v)) return refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounAngles)});
     if ((a.rows & TransformArgs::kSize) && (!finite(a.size) || a.size == 0.0))
-        return refused(msg::kMustBeNonZero, {"The size factor"});
+        return refused(msg::kMustBeNonZero, {Status::textDetail(msg::kNounSizeFactor)});
     if (a.rows & TransformArgs::kScale)
         for (double v : a.scale)
-            if (!finite(v) || v == 0.0) return refused(msg::kMustBeNonZero, {"Each scale factor"});
+            if (!finite(v) || v == 0.0)
+                return refused(msg::kMustBeNonZero,
+                               {Status::textDetail(msg::kNounEachScaleFactor)});
     return {};
 }
 

@@ -85,7 +85,8 @@ const std::vector<DialogField<UvMapArgs>>& UvMapArgs::fields() {
 
 Status validate(const UvMapArgs& a) {
     for (double v : {a.left, a.right, a.bottom, a.top})
-        if (!std::isfinite(v)) return refused(msg::kMustBeFinite, {"The extent"});
+        if (!std::isfinite(v))
+            return refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounExtent)});
     return {};
 }
 

@@ -29,12 +29,14 @@ Status checkResolution(const HeightMapResolution& a, const char* first) {
     if (!(a.first >= 0.001 && a.first <= 1000))
         return refused(msg::kRangeGiven, {first, "0.001", "1000", formatNumber(a.first)});
     if (!(a.y >= 0.01 && a.y <= 100))
-        return refused(msg::kRangeGiven, {"Y Resolution (mm)", "0.01", "100", formatNumber(a.y)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounYResolutionMm), "0.01",
+                                          "100", formatNumber(a.y)});
     return {};
 }
 
 Status nothingSolid() {
-    return Status::failed(StatusCode::NothingToDo, msg::kNothingToDo, {"no shown object is solid"});
+    return Status::failed(StatusCode::NothingToDo, msg::kNothingToDo,
+                          {Status::textDetail(msg::kNoSolidShown)});
 }
 
 // The first evaluator is built by the caller; the workers copy it before any slice is taken.

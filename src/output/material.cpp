@@ -177,7 +177,7 @@ DialogField<Args> nameField(std::string label, std::string Args::*member) {
             {},
             [member](Args& a, std::string_view t) -> Status {
                 if (t.size() > kMaterialNameLimit)
-                    return refused(msg::kTooLong, {"The name", "255"});
+                    return refused(msg::kTooLong, {Status::textDetail(msg::kNounName), "255"});
                 a.*member = std::string(t);
                 return {};
             },
@@ -217,7 +217,8 @@ const std::vector<DialogField<MaterialEdit>>& MaterialEdit::fields() {
                          {},
                          [k](E& e, std::string_view t) -> Status {
                              if (t.size() > kMaterialNameLimit)
-                                 return refused(msg::kTooLong, {"The map name", "255"});
+                                 return refused(msg::kTooLong,
+                                                {Status::textDetail(msg::kNounMapName), "255"});
                              e.file.maps[k] = std::string(t);
                              return {};
                          },

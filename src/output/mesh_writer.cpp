@@ -26,13 +26,26 @@ float roundToGrid(float c) {
     return static_cast<float>(f * 0.0001);
 }
 
+namespace {
+
+Point3 roundPoint(const Point3& p) {
+    return Point3{roundToGrid(p.x), roundToGrid(p.y), roundToGrid(p.z)};
+}
+
+}  // namespace
+
+void roundPointsToGrid(std::vector<Point3>& points) {
+    for (Point3& p : points) p = roundPoint(p);
+}
+
 bool prepareFacet(const Point3& a, const Point3& b, const Point3& c, Facet& out) {
-    auto round = [](const Point3& p) {
-        return Point3{roundToGrid(p.x), roundToGrid(p.y), roundToGrid(p.z)};
-    };
-    const Point3 v0 = round(a), v1 = round(b), v2 = round(c);
-    for (const Point3& v : {v0, v1, v2})
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return false;
+    return prepareGridFacet(roundPoint(a), roundPoint(b), roundPoint(c), out);
+}
+
+bool prepareGridFacet(const Point3& v0, const Point3& v1, const Point3& v2, Facet& out) {
+    // x - x is 0 for every finite x and NaN otherwise: one test for all nine coordinates.
+    auto zeroIfFinite = [](const Point3& v) { return (v.x - v.x) + (v.y - v.y) + (v.z - v.z); };
+    if (!(zeroIfFinite(v0) + zeroIfFinite(v1) + zeroIfFinite(v2) == 0.0f)) return false;
     const Point3 e1 = v1 - v0;
     const Point3 e2 = v2 - v0;
     constexpr float kMinSquared = 1e-16f;
@@ -111,11 +124,19 @@ void MeshExporter::exportSurface(const SurfaceObject& s) {
         for (Point3& p : g.points) p = transformPoint(p, top.m);
 
     orientation_ = s.orientation >= 0 ? 1 : -1;
-    if (shaded)
+    if (shaded) {
         exportShadedGrid(g, top);
-    else
+    } else if (writer_.roundsToGrid()) {
+        // Rounded once here rather than six times over in the triangles sharing each point;
+        // the caps below are cut from the same rounded rows.
+        roundPointsToGrid(g.points);
+        gridTriangles(g, orientation_, [&](const Point3& a, const Point3& b, const Point3& c) {
+            emitOnGrid(a, b, c);
+        });
+    } else {
         gridTriangles(g, orientation_,
                       [&](const Point3& a, const Point3& b, const Point3& c) { emit(a, b, c); });
+    }
 
     // The caps close the open ends so that the mesh bounds a solid. Each boundary is wound
     // against the grid cells along it, which is why the second cap of a pair flips the flag.
@@ -215,11 +236,13 @@ void MeshExporter::cap(const std::vector<Point3>& polygon) {
     std::transform(polygon.begin(), polygon.end(), rounded_.begin(), [](const Point3& p) {
         return Point3{roundToGrid(p.x), roundToGrid(p.y), roundToGrid(p.z)};
     });
+    const bool onGrid = writer_.roundsToGrid();
     for (const TriangleIndices& t : triangulatePolygon(rounded_)) {
-        if (reversed)
-            emit(polygon[t[0]], polygon[t[2]], polygon[t[1]]);
+        const size_t i = t[0], j = reversed ? t[2] : t[1], k = reversed ? t[1] : t[2];
+        if (onGrid)
+            emitOnGrid(rounded_[i], rounded_[j], rounded_[k]);
         else
-            emit(polygon[t[0]], polygon[t[1]], polygon[t[2]]);
+            emit(polygon[i], polygon[j], polygon[k]);
     }
 }
 
@@ -232,18 +255,29 @@ void MeshExporter::exportFacets(const FacetObject& f) {
                        [&](const Point3& p) { return transformPoint(p, top.m); });
         points = &scratch_;
     }
-    const std::vector<Point3>& p = *points;
     if (!f.flatShaded && writer_.wantsShading()) {
-        exportSmoothFacets(f, p);
+        exportSmoothFacets(f, *points);
         return;
     }
+    const bool onGrid = writer_.roundsToGrid();
+    if (onGrid) {
+        if (points != &scratch_) scratch_ = f.cvs;
+        roundPointsToGrid(scratch_);
+        points = &scratch_;
+    }
+    const std::vector<Point3>& p = *points;
     size_t at = 0;
     for (uint32_t k : f.faceSizes) {
         if (k > f.faceIndices.size() - at) return;  // sizes beyond the indices: corrupt
         const uint32_t* idx = f.faceIndices.data() + at;
         at += k;
         if (k < 3 || std::any_of(idx, idx + k, [&](uint32_t i) { return i >= p.size(); })) continue;
-        for (uint32_t m = 1; m + 1 < k; ++m) emit(p[idx[0]], p[idx[m]], p[idx[m + 1]]);
+        for (uint32_t m = 1; m + 1 < k; ++m) {
+            if (onGrid)
+                emitOnGrid(p[idx[0]], p[idx[m]], p[idx[m + 1]]);
+            else
+                emit(p[idx[0]], p[idx[m]], p[idx[m + 1]]);
+        }
     }
 }
 
@@ -467,7 +501,21 @@ class TriangleRecorder final : public MeshWriter {
             return;
         }
         Facet f;
-        if (!prepareFacet(a, b, c, f)) return;
+        if (prepareFacet(a, b, c, f)) take(f);
+    }
+    bool roundsToGrid() const override { return prepare_; }
+    void gridTriangle(const Point3& a, const Point3& b, const Point3& c) override {
+        if (!prepare_) {
+            triangle(a, b, c);
+            return;
+        }
+        Facet f;
+        if (prepareGridFacet(a, b, c, f)) take(f);
+    }
+    void end() override {}
+
+  private:
+    void take(const Facet& f) {
         if (!formatter_) {
             out->facets.push_back(f);
             return;
@@ -479,9 +527,7 @@ class TriangleRecorder final : public MeshWriter {
         out->used += static_cast<size_t>(formatter_->format(f, start) - start);
         ++out->formatted;
     }
-    void end() override {}
 
-  private:
     bool prepare_;
     std::unique_ptr<FacetFormatter> formatter_;
 };

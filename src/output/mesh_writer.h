@@ -43,6 +43,14 @@ class MeshWriter {
         (void)corners;
         triangle(a, b, c);
     }
+    // A writer that puts every corner on the 0.0001 grid (facet files) says so; it may then be
+    // given triangles whose corners are on the grid already, through gridTriangle, and skips
+    // rounding them again. A grid point is shared by about six triangles, and rounding was a
+    // third of an export's work.
+    virtual bool roundsToGrid() const { return false; }
+    virtual void gridTriangle(const Point3& a, const Point3& b, const Point3& c) {
+        triangle(a, b, c);
+    }
 };
 
 // One facet as mesh files store it.
@@ -58,6 +66,11 @@ float roundToGrid(float c);
 // unit normal of (b - a) x (c - a). False, leaving `out` unspecified, when the rounded facet has
 // no area (|e1|^2, |e2|^2 or |e1 x e2|^2 below 1e-16) or a coordinate is not finite.
 bool prepareFacet(const Point3& a, const Point3& b, const Point3& c, Facet& out);
+// The same for corners already on the grid: roundToGrid leaves every finite float it returned
+// as it is, so this gives the very facet prepareFacet would.
+bool prepareGridFacet(const Point3& a, const Point3& b, const Point3& c, Facet& out);
+// Puts every point on the 0.0001 grid.
+void roundPointsToGrid(std::vector<Point3>& points);
 
 // Turns prepared facets into the bytes a facet writer would write for them. Formatting is
 // most of an export's work, so meshing threads format too: each gets a formatter of its own
@@ -77,6 +90,11 @@ class FacetWriter : public MeshWriter {
     void triangle(const Point3& a, const Point3& b, const Point3& c) final {
         Facet f;
         if (prepareFacet(a, b, c, f)) writeFacet(f);
+    }
+    bool roundsToGrid() const final { return true; }
+    void gridTriangle(const Point3& a, const Point3& b, const Point3& c) final {
+        Facet f;
+        if (prepareGridFacet(a, b, c, f)) writeFacet(f);
     }
     // A facet already prepared (prepareFacet returned true for it), as triangle() would
     // write it: lets facets be prepared on other threads.
@@ -148,6 +166,13 @@ class MeshExporter {
             writer_.triangle(a, c, b);
         else
             writer_.triangle(a, b, c);
+    }
+    // A triangle whose corners are on the 0.0001 grid already (see MeshWriter::roundsToGrid).
+    void emitOnGrid(const Point3& a, const Point3& b, const Point3& c) {
+        if (stack_.back().mirrors)
+            writer_.gridTriangle(a, c, b);
+        else
+            writer_.gridTriangle(a, b, c);
     }
     void emitShaded(const Point3& a, const Point3& b, const Point3& c,
                     const std::array<CornerShading, 3>& s) {

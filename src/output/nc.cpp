@@ -109,17 +109,20 @@ const std::vector<DialogField<NcSettings>>& NcSettings::fields() {
 Status validate(const NcSettings& s) {
     const double big = 1000000.0;
     if (!within(s.stepX, 0, big) || !(s.stepX > 0))
-        return refused(msg::kPositiveGiven, {"Fine X step", formatNumber(s.stepX)});
+        return refused(msg::kPositiveGiven,
+                       {Status::textDetail(msg::kNounFineXStep), formatNumber(s.stepX)});
     if (!within(s.stepY, 0, big) || !(s.stepY > 0))
-        return refused(msg::kPositiveGiven, {"Fine Y step", formatNumber(s.stepY)});
+        return refused(msg::kPositiveGiven,
+                       {Status::textDetail(msg::kNounFineYStep), formatNumber(s.stepY)});
     if (!within(s.allowance, 0, big))
-        return refused(msg::kRangeGiven,
-                       {"Z allowance", "0", "1000000", formatNumber(s.allowance)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounZAllowance), "0", "1000000",
+                                          formatNumber(s.allowance)});
     if (s.passes != NcPasses::FineCut) {
         if (!within(s.roughStepY, 0, big) || std::floor(s.roughStepY / s.stepY + 0.5) < 1.0)
             return refused(msg::kRoughingStep, {formatNumber(s.roughStepY), formatNumber(s.stepY)});
         if (!within(s.roughStepZ, 0, big) || !(s.roughStepZ > 0))
-            return refused(msg::kPositiveGiven, {"Roughing Z step", formatNumber(s.roughStepZ)});
+            return refused(msg::kPositiveGiven, {Status::textDetail(msg::kNounRoughingZStep),
+                                                 formatNumber(s.roughStepZ)});
         // Each layer is a pass over the whole map: a step typed in microns instead of
         // millimetres would run for days.
         const double height = std::fabs(double{s.corner2.z} - s.corner1.z);
@@ -128,13 +131,14 @@ Status validate(const NcSettings& s) {
                            {formatNumber(s.roughStepZ), std::to_string(kMaxRoughingLayers)});
     }
     if (!within(s.diameter, 0, big) || !(s.diameter > 0))
-        return refused(msg::kPositiveGiven, {"Tool diameter", formatNumber(s.diameter)});
+        return refused(msg::kPositiveGiven,
+                       {Status::textDetail(msg::kNounToolDiameter), formatNumber(s.diameter)});
     if (s.tool == NcTool::Conical) {
         if (!within(s.tipAngle, 0, 180) || !(s.tipAngle > 0) || !(s.tipAngle < 180))
             return refused(msg::kTipAngle, {formatNumber(s.tipAngle)});
         if (!within(s.tipRadius, 0, big))
-            return refused(msg::kRangeGiven,
-                           {"Tip radius", "0", "1000000", formatNumber(s.tipRadius)});
+            return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounTipRadius), "0",
+                                              "1000000", formatNumber(s.tipRadius)});
     }
     // A negative offset rounds the tool's edge; it cannot take more than the tool has.
     if (!within(s.offset, -s.diameter / 2, big) || !(s.offset > -s.diameter / 2))
@@ -145,15 +149,17 @@ Status validate(const NcSettings& s) {
             s.corner1[k] == s.corner2[k])
             return refused(msg::kBoxNoSize, {names[k], formatNumber(s.corner1[k])});
     if (!within(s.scale, 0, big) || !(s.scale > 0))
-        return refused(msg::kPositiveGiven, {"Object scale", formatNumber(s.scale)});
+        return refused(msg::kPositiveGiven,
+                       {Status::textDetail(msg::kNounObjectScale), formatNumber(s.scale)});
     if (!within(s.rounding, 0, big))
-        return refused(msg::kRangeGiven,
-                       {"Rounding off", "0", "1000000", formatNumber(s.rounding)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounRoundingOff), "0", "1000000",
+                                          formatNumber(s.rounding)});
     if (!within(s.feed, 0, big) || !(s.feed > 0))
-        return refused(msg::kPositiveGiven, {"Feed rate", formatNumber(s.feed)});
+        return refused(msg::kPositiveGiven,
+                       {Status::textDetail(msg::kNounFeedRate), formatNumber(s.feed)});
     if (!within(s.spindle, 0, big))
-        return refused(msg::kRangeGiven,
-                       {"Spindle speed", "0", "1000000", formatNumber(s.spindle)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounSpindleSpeed), "0",
+                                          "1000000", formatNumber(s.spindle)});
     return {};
 }
 
@@ -220,7 +226,7 @@ Result<HeightMap> sampleHeightMap(const ObjectList& objects, const NcSettings& s
     auto first = std::make_unique<SolidEvaluator>();
     if (!first->build(objects, frame, scan))
         return Status::failed(StatusCode::NothingToDo, msg::kNothingToDo,
-                              {"no shown object is solid"});
+                              {Status::textDetail(msg::kNoSolidShown)});
     const int firstSlice = std::max(0, first->firstSlice());
     const int lastSlice = std::min(g.ny - 1, first->lastSlice());
     const SolidEvaluator* prototype = first.get();
@@ -646,7 +652,7 @@ Status writeNcPasses(const HeightMap& tip, const NcSettings& s, std::ostream& ou
     const NcGrid g = ncGrid(s);
     if (tip.nx != g.nx || tip.ny != g.ny || tip.h.size() != size_t(g.nx) * size_t(g.ny))
         return Status::failed(StatusCode::BadArgument, msg::kBadArgument,
-                              {"the height map does not match the box and steps"});
+                              {Status::textDetail(msg::kHeightMapMismatch)});
     NcOut buffer(out);
     auto w = makeWriter(s, buffer);
     // A last position no move can have, so that the first move writes every axis.
@@ -712,7 +718,8 @@ const std::vector<DialogField<NcShowSettings>>& NcShowSettings::fields() {
 
 Status validate(const NcShowSettings& s) {
     if (!within(s.scale, 0, 1000000.0) || !(s.scale > 0))
-        return refused(msg::kPositiveGiven, {"Object scale", formatNumber(s.scale)});
+        return refused(msg::kPositiveGiven,
+                       {Status::textDetail(msg::kNounObjectScale), formatNumber(s.scale)});
     if (s.fileName.empty()) return refused(msg::kNoNcFileName);
     return {};
 }
@@ -725,13 +732,14 @@ namespace orv {
 
 Status validate(const MeikoSettings& m) {
     if (!within(m.hatchInterval, 0.001, 1000))
-        return refused(msg::kRangeGiven,
-                       {"Hatching Interval (mm)", "0.001", "1000", formatNumber(m.hatchInterval)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounHatchingIntervalMm), "0.001",
+                                          "1000", formatNumber(m.hatchInterval)});
     if (m.hatchEvery < 1 || m.hatchEvery > 10000)
-        return refused(msg::kRangeGiven,
-                       {"Hatching per No. of Layers", "1", "10000", std::to_string(m.hatchEvery)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounHatchingPerNoOfLayers), "1",
+                                          "10000", std::to_string(m.hatchEvery)});
     if (!within(m.sliceThickness, 0, 1000000) || !(m.sliceThickness > 0))
-        return refused(msg::kPositiveGiven, {"Slice thickness", formatNumber(m.sliceThickness)});
+        return refused(msg::kPositiveGiven, {Status::textDetail(msg::kNounSliceThickness),
+                                             formatNumber(m.sliceThickness)});
     return {};
 }
 
@@ -838,7 +846,7 @@ Status writeMeikoProgram(const SliceFile& file, const MeikoSettings& m, std::ost
             }
         if (static_cast<double>(hi) - lo > 1e7)
             return Status::failed(StatusCode::TooLarge, msg::kTooLarge,
-                                  {"more than ten million hatch lines in a layer"});
+                                  {Status::textDetail(msg::kTooManyHatchLines)});
         for (int l = lo; l <= hi; ++l) {
             crossings.clear();
             uint64_t edgeId = 0;

@@ -62,7 +62,8 @@ const std::vector<DialogField<RenderSettings>>& RenderSettings::fields() {
                      {},
                      [](S& s, std::string_view t) -> Status {
                          if (t.size() > 250)
-                             return refused(msg::kTooLong, {"The image file name", "250"});
+                             return refused(msg::kTooLong,
+                                            {Status::textDetail(msg::kNounImageFileName), "250"});
                          s.fileName = std::string(t);
                          return {};
                      },
@@ -88,8 +89,8 @@ Status validate(const RenderSettings& s) {
     if (s.antiAliasing < 1 || s.antiAliasing > 3)
         return refused(msg::kAntiAliasing, {std::to_string(s.antiAliasing)});
     if (s.outlineSensitivity < 1 || s.outlineSensitivity > 100)
-        return refused(msg::kRangeGiven,
-                       {"Outline sensitivity", "1", "100", std::to_string(s.outlineSensitivity)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounOutlineSensitivity), "1",
+                                          "100", std::to_string(s.outlineSensitivity)});
     for (int c : s.background)
         if (c < 0 || c > 255) return refused(msg::kBackgroundParts);
     return {};
@@ -335,7 +336,7 @@ Status renderImage(const ObjectList& objects, const RenderCamera& camera,
     if (Status invalid = validate(settings); !invalid.ok()) return invalid;
     if (!(camera.halfHeight > 0.0f) || !(camera.zoom > 0.0f) || !std::isfinite(camera.zoom) ||
         !std::isfinite(camera.halfHeight))
-        return Status::failed(StatusCode::BadArgument, 0, {"The view's zoom is not usable"});
+        return Status::failed(StatusCode::BadArgument, msg::kZoomNotUsable);
     const int a = settings.antiAliasing;
     const int W = settings.width, H = settings.height;
     const bool outline = settings.outline;

@@ -187,12 +187,13 @@ Status validate(const MeikoSliceSettings& s) {
 
 Status validate(const SliceSettings& s) {
     if (!inRange(s.thickness))
-        return refused(msg::kRangeGiven, {"Slice thickness", "0.0001", "10000",
-                                          formatNumber(s.thickness) +
-                                              (s.unit == ThicknessUnit::Inch ? " inch" : " mm")});
+        return refused(
+            msg::kRangeGiven,
+            {Status::textDetail(msg::kNounSliceThickness), "0.0001", "10000",
+             formatNumber(s.thickness) + (s.unit == ThicknessUnit::Inch ? " inch" : " mm")});
     if (s.advanced && !inRange(s.xyResolution))
-        return refused(msg::kRangeGiven,
-                       {"XY resolution", "0.0001", "10000 mm", formatNumber(s.xyResolution)});
+        return refused(msg::kRangeGiven, {Status::textDetail(msg::kNounXYResolution), "0.0001",
+                                          "10000 mm", formatNumber(s.xyResolution)});
     return {};
 }
 

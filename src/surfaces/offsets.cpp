@@ -73,7 +73,8 @@ std::vector<float> OffsetArgs::distances() const {
 
 Status validate(const OffsetArgs& args) {
     if (!std::isfinite(args.offsetRadius) || std::fabs(args.offsetRadius) > kMaxOffsetRadius)
-        return refused(msg::kNumberRange, {"Offset radius", "-100000", "100000"});
+        return refused(msg::kNumberRange,
+                       {Status::textDetail(msg::kNounOffsetRadius), "-100000", "100000"});
     return {};
 }
 

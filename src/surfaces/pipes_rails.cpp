@@ -192,8 +192,10 @@ const std::vector<DialogField<PipeArgs>>& PipeArgs::fields() {
 Status validate(const PipeArgs& args) {
     if (!std::isfinite(args.diameter) || args.diameter <= 0.0 || args.diameter > 1e6)
         return args.size == PipeArgs::Size::Radius
-                   ? refused(msg::kPositiveAtMost, {"the radius", "500000"})
-                   : refused(msg::kPositiveAtMost, {"the diameter", "1000000"});
+                   ? refused(msg::kPositiveAtMost,
+                             {Status::textDetail(msg::kNounRadiusLower), "500000"})
+                   : refused(msg::kPositiveAtMost,
+                             {Status::textDetail(msg::kNounDiameterLower), "1000000"});
     return {};
 }
 
@@ -293,7 +295,8 @@ const std::vector<DialogField<RailArgs>>& RailArgs::fields() {
 Status validate(const RailArgs& args) {
     if (args.rail < 0 || args.rail > 7) return refused(msg::kRailChoice);
     if (args.extent < 0 || args.extent > 11)
-        return refused(msg::kWholeNumberRange, {"Section Extent", "0", "11"});
+        return refused(msg::kWholeNumberRange,
+                       {Status::textDetail(msg::kNounSectionExtent), "0", "11"});
     return {};
 }
 

@@ -314,7 +314,8 @@ const std::vector<DialogField<SurfaceStepArgs>>& SurfaceStepArgs::fields() {
 Status validate(const SurfaceStepArgs& args) {
     for (int v : {args.uValue, args.vValue})
         if (v < 0 || v > kMaxStepValue)
-            return refused(msg::kWholeNumberRange, {"Each step value", "0", "256"});
+            return refused(msg::kWholeNumberRange,
+                           {Status::textDetail(msg::kNounEachStepValue), "0", "256"});
     if (args.mode == StepMode::Decrease &&
         ((args.uStep && args.uValue == 0) || (args.vStep && args.vValue == 0)))
         return refused(msg::kDecreasingRatio);

@@ -178,10 +178,10 @@ SurfaceResult makeRevolveSurfaces(Document& doc, const ViewAxes& axes,
 SurfaceResult makeTransformSurfaces(Document& doc, const TransformSurfaceArgs& args) {
     if (args.copies < 1 || args.copies > kMaxSweepCopies)
         return {{},
-                refused(msg::kWholeNumberRange,
-                        {"The copy count", "1", std::to_string(kMaxSweepCopies)})};
+                refused(msg::kWholeNumberRange, {Status::textDetail(msg::kNounCopyCount), "1",
+                                                 std::to_string(kMaxSweepCopies)})};
     if (!finiteMatrix(args.matrix))
-        return {{}, refused(msg::kMustBeFinite, {"The transformation"})};
+        return {{}, refused(msg::kMustBeFinite, {Status::textDetail(msg::kNounTransformation)})};
     if (args.copies == 1) return {};
     return sweepPicked(doc, args.copies, args.matrix, {1, 1, 1}, false);
 }

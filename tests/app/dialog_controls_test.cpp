@@ -197,8 +197,17 @@ TEST(DialogControls, RefusalsAreNumberedMessages) {
         EXPECT_EQ(c.status.message(), c.shown);
         other.add(c.id, "[%s]");
     }
-    // Through another language's table the detail still reaches the user.
+    // Through another language's table the detail still reaches the user, and a value's name
+    // quoted in the message is translated with it.
     EXPECT_EQ(setField(circle, "No. of CV's", "x").message(other), "[x]");
+    NcSettings tool;
+    tool.diameter = 0;
+    const Status noTool = validate(tool);
+    EXPECT_EQ(noTool.message(), "Tool diameter must be greater than 0 (0 given)");
+    StringTable german = StringTable::empty();
+    german.add(msg::kPositiveGiven, "%s > 0, not %s");
+    german.add(msg::kNounToolDiameter, "Werkzeugdurchmesser");
+    EXPECT_EQ(noTool.message(german), "Werkzeugdurchmesser > 0, not 0");
 }
 
 }  // namespace

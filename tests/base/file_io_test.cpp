@@ -60,6 +60,35 @@ TEST_F(FileIo, StreamsThatSeekBackAreWrittenAndVerified) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// Large pieces skip the stream's buffer and the read-back goes by windows: a file of several
+// windows with an odd tail, written in small and large pieces, partly rewritten after a seek
+// back into a large piece, must hold exactly what was written.
+TEST_F(FileIo, LargePiecesAndRewritesArriveExactly) {
+    const fs::path p = dir / "large.bin";
+    std::string expected;
+    ASSERT_TRUE(writeFile(p, [&](std::ostream& out) {
+                    std::string piece(300000, '\0');
+                    for (int i = 0; i < 90; ++i) {
+                        for (size_t k = 0; k < piece.size(); k += 997)
+                            piece[k] = static_cast<char>('a' + (i + k) % 26);
+                        out << "small" << i;
+                        expected += "small" + std::to_string(i);
+                        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                        expected += piece;
+                    }
+                    const auto end = out.tellp();
+                    out.seekp(1234567);
+                    out.write("rewritten", 9);
+                    expected.replace(1234567, 9, "rewritten");
+                    out.seekp(end);
+                    out << "odd tail";
+                    expected += "odd tail";
+                    return Status{};
+                }).ok());
+    EXPECT_TRUE(read(p) == expected);
+    EXPECT_EQ(entries(), 1u);
+}
+
 // A failing writer, or a failed stream, leaves the old file and nothing else.
 TEST_F(FileIo, AFailedWriteKeepsTheOldFile) {
     const fs::path p = dir / "a.txt";

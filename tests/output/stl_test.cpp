@@ -586,6 +586,45 @@ TEST_F(StlFiles, SameBytesForAnyThreadCount) {
     }
 }
 
+// Facet writers get grid points rounded once per surface or facet object instead of once per
+// triangle. That must give the very facets of rounding every triangle's corners, for placed,
+// mirrored and capped objects whose points lie off the grid.
+TEST_F(StlFiles, PointsRoundedOnceGiveTheFacetsOfRoundingEachTriangle) {
+    struct Plain final : MeshWriter {
+        std::vector<std::array<Point3, 3>> triangles;
+        void begin() override {}
+        void triangle(const Point3& a, const Point3& b, const Point3& c) override {
+            triangles.push_back({a, b, c});
+        }
+        void end() override {}
+    };
+    ObjectList entries;
+    entries.append(torus());
+    auto lib = library(entries);
+    ObjectList list;
+    const Matrix4 offGrid = Matrix4::translation(0.00003f, -1.23456f, 7.000049f);
+    auto placed = tube(-1);
+    placed->transform(offGrid, true);
+    list.append(std::move(placed));
+    list.append(ball());
+    list.append(gem(lib, 0, Matrix4::scaling(-1.00001f, 1, 1) * offGrid));
+    list.append(facets({{0.00004f, 0, 0}, {1.00006f, 0, 0}, {0.5f, 1.00005f, 0}, {0, 0, 1}}, {3, 3},
+                       {0, 1, 2, 0, 2, 3}));
+    Plain plain;
+    writeMesh(list, plain);
+    std::string expected;
+    StlBinaryFormatter formatter;
+    char record[StlBinaryFormatter::kMaxFacetBytes];
+    for (const auto& t : plain.triangles) {
+        Facet f;
+        if (prepareFacet(t[0], t[1], t[2], f))
+            expected.append(record, static_cast<size_t>(formatter.format(f, record) - record));
+    }
+    const std::string written = binaryOf(list);
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_TRUE(written.substr(84) == expected);
+}
+
 // ---- files ----
 
 TEST_F(StlFiles, FilesHoldTheStreamBytes) {
