@@ -49,6 +49,10 @@ class DocumentWindow : public QWidget {
     // Saves the document as the Save command does (asking for a name when it has none);
     // set by the main window.
     std::function<bool()> save;
+    // Whether another window still open shows the same design; set by the main window.
+    std::function<bool()> shownElsewhere;
+    // Closed, though perhaps not yet deleted (that waits for the event loop).
+    bool closed() const { return closed_; }
 
   Q_SIGNALS:
     void documentChanged();
@@ -62,6 +66,7 @@ class DocumentWindow : public QWidget {
     std::vector<ViewWidget*> views_;
     size_t active_ = 0;
     ViewWidget* alone_ = nullptr;
+    bool closed_ = false;
     // With more than one pane showing, the active one carries a frame.
     void markActive();
 };

@@ -356,14 +356,23 @@ DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
     if (!shared) shared = std::make_shared<Document>(app_.gems);
     auto* w = new DocumentWindow(app_, std::move(shared));
     w->save = [this, w] { return saveDocument(*w, false); };
+    w->shownElsewhere = [this, w] {
+        for (QMdiSubWindow* s : mdi_->subWindowList())
+            if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
+                d && d != w && !d->closed() && &d->document() == &w->document())
+                return true;
+        return false;
+    };
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     connect(w, &DocumentWindow::documentChanged, this, [this, w] {
         for (QMdiSubWindow* s : mdi_->subWindowList())
             if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
                 d && &d->document() == &w->document()) {
                 d->setWindowTitle(d->title());
+                // The other windows' panes keep pictures of the design as it was: they are
+                // drawn again, not just shown again.
                 if (d != w)
-                    for (ViewWidget* v : d->views()) v->update();
+                    for (ViewWidget* v : d->views()) v->requestRedraw();
             }
         updateActions();
     });
