@@ -78,18 +78,19 @@ HotkeysDialog::HotkeysDialog(const HotkeyTable& table,
     button(31604, [this] { remove(list_->currentRow()); });
     button(31605, [this] {
         const QString f = QFileDialog::getOpenFileName(
-            this, {}, {}, "Orivanta Hotkey Files (*.hky);;All Files (*)");
+            this, text(31605, strings_), {}, "Orivanta Hotkey Files (*.hky);;All Files (*)");
         if (!f.isEmpty()) report(load(f.toStdString()));
     });
     button(31606, [this] {
-        QString f = QFileDialog::getSaveFileName(this, {}, {},
+        QString f = QFileDialog::getSaveFileName(this, text(31606, strings_), {},
                                                  "Orivanta Hotkeys File (*.hky);;All Files (*)");
         if (f.isEmpty()) return;
         if (QFileInfo(f).suffix().isEmpty()) f += ".hky";
         report(save(f.toStdString()));
     });
     button(31607, [this] {
-        QString f = QFileDialog::getSaveFileName(this, {}, {}, "Text File (*.txt);;All Files (*)");
+        QString f = QFileDialog::getSaveFileName(this, text(31607, strings_), {},
+                                                 "Text File (*.txt);;All Files (*)");
         if (f.isEmpty()) return;
         if (QFileInfo(f).suffix().isEmpty()) f += ".txt";
         report(saveText(f.toStdString()));

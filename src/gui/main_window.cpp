@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <map>
 #include <utility>
 
 #include "app/command_table.h"
@@ -228,14 +229,25 @@ void MainWindow::applyHotkeys() {
 std::vector<std::pair<int, std::string>> MainWindow::menuCommands() const {
     std::vector<std::pair<int, std::string>> out;
     MenuNode menu = buildLanguageMenu(app_.languageInUse());
-    std::function<void(const MenuNode&)> walk = [&](const MenuNode& n) {
+    // A name used by several items ("Open", "Transform", "Up") is shown with the menus it sits
+    // in ("Curve > Open", "View > Pan View > Up"): the Hotkeys dialog lists every command in
+    // one list, where the name alone would not say which command a line binds.
+    std::vector<std::string> paths;
+    std::function<void(const MenuNode&, const std::string&)> walk = [&](const MenuNode& n,
+                                                                        const std::string& path) {
         for (const MenuNode& c : n.children) {
-            if (c.kind == MenuNode::Kind::Item && c.command != toInt(CommandId::RecentFiles))
+            if (c.kind == MenuNode::Kind::Item && c.command != toInt(CommandId::RecentFiles)) {
                 out.emplace_back(c.command, c.text);
-            walk(c);
+                paths.push_back(path + c.text);
+            }
+            if (c.kind == MenuNode::Kind::Popup) walk(c, path + c.text + " > ");
         }
     };
-    walk(menu);
+    walk(menu, {});
+    std::map<std::string, int> uses;
+    for (const auto& item : out) ++uses[stripMnemonic(item.second)];
+    for (size_t i = 0; i < out.size(); ++i)
+        if (uses[stripMnemonic(out[i].second)] > 1) out[i].second = paths[i];
     return out;
 }
 

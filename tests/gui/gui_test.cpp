@@ -685,11 +685,22 @@ class GuiTest : public QObject {
                 if (list->item(i)->text().endsWith("| " + text)) return i;
             return -1;
         };
-        bool saved = false, refused = false;
+        bool saved = false, refused = false, distinct = false;
         QVERIFY(withDialog<HotkeysDialog>(
             "Hotkeys",
             [&](HotkeysDialog* dlg) {
                 keep(dlg->grab().toImage(), "dialog_hotkeys");
+                // Every line names one command: "Up" of Pan View and of Flip View differ, so do
+                // the Open of the File and of the Curve menu.
+                auto* list = dlg->findChild<QListWidget*>();
+                QStringList names;
+                for (int i = 0; i < list->count(); ++i)
+                    names << list->item(i)->text().section("| ", 1);
+                QStringList repeated = names;
+                repeated.removeDuplicates();
+                distinct =
+                    repeated.size() == names.size() && names.contains("View > Pan View > Up");
+                if (!distinct) qWarning() << names;
                 saved = dlg->save(file).ok();
                 dlg->define(rowOf(dlg, "Fast Shading"), 6, 0);  // G
                 const Status bad = dlg->load(foreign);
@@ -697,6 +708,7 @@ class GuiTest : public QObject {
                 dlg->accept();
             },
             [&] { window->runCommand(1102); }));
+        QVERIFY(distinct);
         QVERIFY(saved);
         QVERIFY(refused);
         QCOMPARE(app->hotkeys.text(3103), std::string("G"));
