@@ -1,7 +1,8 @@
 // Full redraw time of a 1280 x 800 view of 200 surfaces in the desktop program, in normal
 // wire frame and in fast shading, the view turned half a degree before each redraw. "paint" is
-// the view's own clock; "with the read-back" adds reading the picture back, which waits for GL
-// to finish drawing it. Run under a display (xvfb-run -a for Mesa's llvmpipe):
+// the view's own clock (in fast shading it stops once GL has finished the picture); "with the
+// read-back" adds reading the picture back into an image. Run under a display (xvfb-run -a for
+// Mesa's llvmpipe):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build-rel/bench/gui_redraw
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QWheelEvent>
 #include <chrono>
@@ -264,6 +265,10 @@ void ViewWidget::paintGL() {
         sceneDirty_ = false;
         if (helpBox_) paintHelpBox(painter);
         paintMark(painter);
+        // The clock stops when the picture is drawn, not when GL has only queued the work;
+        // the window needs the finished picture next anyway.
+        painter.end();
+        context()->functions()->glFinish();
     } else {
         depth_.clear();
         if (sceneDirty_ || windowImage_.size() != size()) {
