@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -217,10 +218,19 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::applyHotkeys() {
+    // A key bound to several commands (files and the dialog allow it) goes to the first of
+    // them that the menus can run, as in an accelerator table; Qt would run none of them.
+    QHash<QString, int> taker;
+    for (const HotkeyRecord& r : app_.hotkeys.records())
+        if (const QString key = keySequence(r).toString();
+            !key.isEmpty() && !taker.contains(key) && actions_.contains(r.command))
+            taker.insert(key, r.command);
     for (auto it = actions_.begin(); it != actions_.end(); ++it) {
         const HotkeyRecord* r = app_.hotkeys.find(it.key());
         const std::string hotkey = r ? hotkeyText(*r) : std::string{};
-        it.value()->setShortcut(r ? keySequence(*r) : QKeySequence());
+        QKeySequence shortcut = r ? keySequence(*r) : QKeySequence();
+        if (taker.value(shortcut.toString(), it.key()) != it.key()) shortcut = {};
+        it.value()->setShortcut(shortcut);
         it.value()->setText(
             QString::fromStdString(decoratedMenuText(it.value()->text().toStdString(), hotkey)));
     }

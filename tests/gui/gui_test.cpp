@@ -702,7 +702,8 @@ class GuiTest : public QObject {
                     repeated.size() == names.size() && names.contains("View > Pan View > Up");
                 if (!distinct) qWarning() << names;
                 saved = dlg->save(file).ok();
-                dlg->define(rowOf(dlg, "Fast Shading"), 6, 0);  // G
+                dlg->define(rowOf(dlg, "Fast Shading"), 6, 0);       // G
+                dlg->define(rowOf(dlg, "Quick wire frame"), 22, 0);  // W, as Normal wire frame
                 const Status bad = dlg->load(foreign);
                 refused = bad.messageId() == msg::kInvalidFormat && dlg->edited().text(3103) == "G";
                 dlg->accept();
@@ -719,6 +720,10 @@ class GuiTest : public QObject {
         QCOMPARE(v->renderMode(), rendermode::kFastShading);
         window->runCommand(3101);
         QTest::keyClick(v, Qt::Key_A);
+        QCOMPARE(v->renderMode(), rendermode::kNormalWire);
+        // W is bound twice now: the first binding (Normal wire frame) takes it.
+        window->runCommand(3103);
+        QTest::keyClick(v, Qt::Key_W);
         QCOMPARE(v->renderMode(), rendermode::kNormalWire);
         // The program's own file follows the dialog.
         QCOMPARE(loadStartupHotkeys(home).text(3103), std::string("G"));
