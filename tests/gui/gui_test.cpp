@@ -680,9 +680,9 @@ class GuiTest : public QObject {
         const fs::path foreign = home / "foreign.hky";
         { std::ofstream(foreign, std::ios::binary) << "NotAHotkeyFile0000"; }
         auto rowOf = [](HotkeysDialog* dlg, const QString& text) {
-            auto* list = dlg->findChild<QListWidget*>();
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->text().endsWith("| " + text)) return i;
+            auto* list = dlg->findChild<QTreeWidget*>();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == text) return i;
             return -1;
         };
         bool saved = false, refused = false, distinct = false;
@@ -692,10 +692,12 @@ class GuiTest : public QObject {
                 keep(dlg->grab().toImage(), "dialog_hotkeys");
                 // Every line names one command: "Up" of Pan View and of Flip View differ, so do
                 // the Open of the File and of the Curve menu.
-                auto* list = dlg->findChild<QListWidget*>();
+                auto* list = dlg->findChild<QTreeWidget*>();
+                QCOMPARE(list->headerItem()->text(0), QString("Hotkeys"));
+                QCOMPARE(list->headerItem()->text(1), QString("Commands"));
                 QStringList names;
-                for (int i = 0; i < list->count(); ++i)
-                    names << list->item(i)->text().section("| ", 1);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    names << list->topLevelItem(i)->text(1);
                 QStringList repeated = names;
                 repeated.removeDuplicates();
                 distinct =
