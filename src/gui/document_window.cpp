@@ -121,6 +121,7 @@ QString DocumentWindow::title() const {
     QString name = doc_->path.empty()
                        ? QStringLiteral("Untitled")
                        : QFileInfo(QString::fromStdString(doc_->path.string())).fileName();
+    if (const int n = windowNumber ? windowNumber() : 0) name += QStringLiteral(":%1").arg(n);
     return name + (doc_->modified ? "*" : "");
 }
 
@@ -147,6 +148,7 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
     if (Interaction* i = app_.interaction) i->endCommand();
     if (maySave()) {
         closed_ = true;
+        if (closing) closing();
         event->accept();
     } else {
         event->ignore();

@@ -42,15 +42,20 @@ class DocumentWindow : public QWidget {
     ViewWidget* shownAlone() const { return alone_; }
     // Redraws every view, e.g. after a command changed the document.
     void redrawAll();
-    // "name*" for the title bar; "Untitled" before the first save.
+    // "name*" for the title bar; "Untitled" before the first save. With several windows on
+    // the design each carries its number: "name:2*".
     QString title() const;
     // Asks whether to save a modified document; false when the user cancels or saving fails.
     bool maySave();
     // Saves the document as the Save command does (asking for a name when it has none);
     // set by the main window.
     std::function<bool()> save;
-    // Whether another window still open shows the same design; set by the main window.
+    // Whether another window still open shows the same design, and this window's number among
+    // them (0 while it is the only one); set by the main window.
     std::function<bool()> shownElsewhere;
+    std::function<int()> windowNumber;
+    // Called once the window has agreed to close.
+    std::function<void()> closing;
     // Closed, though perhaps not yet deleted (that waits for the event loop).
     bool closed() const { return closed_; }
 

@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -374,16 +375,30 @@ DocumentWindow* MainWindow::activeDocument() const {
     return sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
 }
 
+std::vector<DocumentWindow*> MainWindow::windowsOn(const Document& doc) const {
+    std::vector<DocumentWindow*> out;
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
+            d && !d->closed() && &d->document() == &doc)
+            out.push_back(d);
+    return out;
+}
+
 DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
     if (!shared) shared = std::make_shared<Document>(app_.gems);
     auto* w = new DocumentWindow(app_, std::move(shared));
     w->save = [this, w] { return saveDocument(*w, false); };
     w->shownElsewhere = [this, w] {
-        for (QMdiSubWindow* s : mdi_->subWindowList())
-            if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
-                d && d != w && !d->closed() && &d->document() == &w->document())
-                return true;
-        return false;
+        return windowsOn(w->document()).size() > (w->closed() ? 0 : 1);
+    };
+    // Numbered in the order the windows opened, among those still open.
+    w->windowNumber = [this, w] {
+        const std::vector<DocumentWindow*> open = windowsOn(w->document());
+        const auto at = std::find(open.begin(), open.end(), w);
+        return open.size() > 1 && at != open.end() ? int(at - open.begin()) + 1 : 0;
+    };
+    w->closing = [this, w] {
+        for (DocumentWindow* d : windowsOn(w->document())) d->setWindowTitle(d->title());
     };
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     connect(w, &DocumentWindow::documentChanged, this, [this, w] {
@@ -398,7 +413,7 @@ DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
             }
         updateActions();
     });
-    w->setWindowTitle(w->title());
+    for (DocumentWindow* d : windowsOn(w->document())) d->setWindowTitle(d->title());
     // Picking is what the mouse does until a command says otherwise.
     interaction_->setCurrentView(w->activeView());
     if (!interaction_->defaultOperation()) interaction_->startPicking(PickMode::Objects);

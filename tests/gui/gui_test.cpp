@@ -1501,6 +1501,9 @@ class GuiTest : public QObject {
         QPointer<DocumentWindow> second = window->activeDocument();
         QVERIFY(second && second != first);
         QCOMPARE(&second->document(), &first->document());
+        // Numbered, so the user can tell them apart.
+        QCOMPARE(first->windowTitle(), QString("two_windows.ovd:1"));
+        QCOMPARE(second->windowTitle(), QString("two_windows.ovd:2"));
         auto frame = [](DocumentWindow* w) {
             return qobject_cast<QMdiSubWindow*>(w->parentWidget());
         };
@@ -1599,6 +1602,7 @@ class GuiTest : public QObject {
         QCOMPARE(answerMessageBoxes(QMessageBox::Cancel, [&] { frame(second)->close(); }), 0);
         QVERIFY(!second);
         QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QString("two_windows.ovd*"));
         QCOMPARE(shownObjects(), shownBefore);
         QVERIFY(first->document().modified);
 
