@@ -1,9 +1,12 @@
 // Full redraw time of a 1280 x 800 view of 200 surfaces in the desktop program, in normal
-// wire frame and in fast shading, the view turned half a degree before each redraw. Run under a
-// display (xvfb-run -a for Mesa's llvmpipe):
+// wire frame and in fast shading, the view turned half a degree before each redraw. "paint" is
+// the view's own clock (in fast shading it stops once GL has finished the picture); "with the
+// read-back" adds reading the picture back into an image. Run under a display (xvfb-run -a for
+// Mesa's llvmpipe):
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build-rel/bench/gui_redraw
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <cstdio>
@@ -59,20 +62,45 @@ int main(int argc, char** argv) {
     window.resize(1500, 1100);
     QApplication::processEvents();
     view->zoomAll();
+    const QSize pixels = view->size() * view->devicePixelRatio();
+    if (pixels != QSize(1280, 800)) {
+        std::fprintf(stderr, "the drawing area is %d x %d pixels, not 1280 x 800\n", pixels.width(),
+                     pixels.height());
+        return 1;
+    }
+    // ORV_REDRAWS=N redraws N times in each mode (for a profile), ORV_MODES=3103 only shades.
+    const int redraws = std::max(qEnvironmentVariableIntValue("ORV_REDRAWS"), 25);
+    const QByteArray modes = qgetenv("ORV_MODES");
     for (auto [command, name] :
          {std::pair{3101, "normal wire frame"}, std::pair{3103, "fast shading"}}) {
+        if (!modes.isEmpty() && !modes.contains(QByteArray::number(command))) continue;
         window.runCommand(command);
-        std::vector<double> times;
-        for (int i = 0; i < 25; ++i) {
+        view->grabFramebuffer();  // the first paint of the mode makes what later ones keep
+        std::vector<double> paints, frames;
+        QImage last;
+        int same = 0;
+        for (int i = 0; i < redraws; ++i) {
             // Turned a little each time: every paint draws a new picture, none is a copy.
             view->camera().rotateScreen(1, 0.5f);
             view->requestRedraw();
-            view->grabFramebuffer();  // one full paint
-            times.push_back(view->lastRedrawMs());
+            QElapsedTimer clock;
+            clock.start();
+            // One full paint, and the picture read back: GL has finished drawing it.
+            QImage image = view->grabFramebuffer();
+            frames.push_back(double(clock.nsecsElapsed()) / 1e6);
+            paints.push_back(view->lastRedrawMs());
+            if (image == last) ++same;
+            last = std::move(image);
         }
-        std::printf("%-18s 1280x800, 200 surfaces: median %.2f ms, best %.2f ms over %zu redraws\n",
-                    name, median(times), *std::min_element(times.begin(), times.end()),
-                    times.size());
+        // ORV_SCREENSHOTS=DIR keeps the last picture, to compare builds pixel by pixel.
+        if (const QByteArray dir = qgetenv("ORV_SCREENSHOTS"); !dir.isEmpty())
+            last.save(QString::fromUtf8(dir) + QStringLiteral("/gui_redraw_%1.png").arg(command));
+        std::printf(
+            "%-18s 1280x800, 200 surfaces: paint median %.2f ms, best %.2f ms; with the "
+            "read-back median %.2f ms, best %.2f ms; %zu redraws, %d equal to the one "
+            "before\n",
+            name, median(paints), *std::min_element(paints.begin(), paints.end()), median(frames),
+            *std::min_element(frames.begin(), frames.end()), frames.size(), same);
     }
     // What the kept scene saves: the first build of the triangles, and a later redraw's check
     // that nothing changed (the rest of a fast-shading redraw is drawing).

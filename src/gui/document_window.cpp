@@ -121,12 +121,15 @@ QString DocumentWindow::title() const {
     QString name = doc_->path.empty()
                        ? QStringLiteral("Untitled")
                        : QFileInfo(QString::fromStdString(doc_->path.string())).fileName();
+    if (const int n = windowNumber ? windowNumber() : 0) name += QStringLiteral(":%1").arg(n);
     return name + (doc_->modified ? "*" : "");
 }
 
 bool DocumentWindow::maySave() {
-    // Another window still shows the design: closing this one loses nothing.
-    if (!doc_->modified || doc_.use_count() > 1) return true;
+    // Another window still shows the design: closing this one loses nothing. Windows closed
+    // but not yet deleted do not count, or closing them all at once (leaving the program)
+    // would drop a modified design without asking.
+    if (!doc_->modified || (shownElsewhere && shownElsewhere())) return true;
     auto answer = QMessageBox::question(
         this, "Orivanta", QStringLiteral("Save changes to %1?").arg(title().chopped(1)),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
@@ -144,6 +147,8 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
     // may outlive the document it works on.
     if (Interaction* i = app_.interaction) i->endCommand();
     if (maySave()) {
+        closed_ = true;
+        if (closing) closing();
         event->accept();
     } else {
         event->ignore();

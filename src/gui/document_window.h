@@ -42,13 +42,22 @@ class DocumentWindow : public QWidget {
     ViewWidget* shownAlone() const { return alone_; }
     // Redraws every view, e.g. after a command changed the document.
     void redrawAll();
-    // "name*" for the title bar; "Untitled" before the first save.
+    // "name*" for the title bar; "Untitled" before the first save. With several windows on
+    // the design each carries its number: "name:2*".
     QString title() const;
     // Asks whether to save a modified document; false when the user cancels or saving fails.
     bool maySave();
     // Saves the document as the Save command does (asking for a name when it has none);
     // set by the main window.
     std::function<bool()> save;
+    // Whether another window still open shows the same design, and this window's number among
+    // them (0 while it is the only one); set by the main window.
+    std::function<bool()> shownElsewhere;
+    std::function<int()> windowNumber;
+    // Called once the window has agreed to close.
+    std::function<void()> closing;
+    // Closed, though perhaps not yet deleted (that waits for the event loop).
+    bool closed() const { return closed_; }
 
   Q_SIGNALS:
     void documentChanged();
@@ -62,6 +71,7 @@ class DocumentWindow : public QWidget {
     std::vector<ViewWidget*> views_;
     size_t active_ = 0;
     ViewWidget* alone_ = nullptr;
+    bool closed_ = false;
     // With more than one pane showing, the active one carries a frame.
     void markActive();
 };

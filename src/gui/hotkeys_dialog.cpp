@@ -6,10 +6,9 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/command_table.h"
@@ -63,8 +62,11 @@ HotkeysDialog::HotkeysDialog(const HotkeyTable& table,
     setWindowTitle(text(31600, strings));
     setObjectName("HotkeysDialog");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(text(31601, strings) + " | " + text(31602, strings)));
-    list_ = new QListWidget;
+    list_ = new QTreeWidget;
+    list_->setColumnCount(2);
+    list_->setHeaderLabels({text(31601, strings), text(31602, strings)});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
     list_->setMinimumSize(460, 360);
     layout->addWidget(list_);
     auto* row = new QHBoxLayout;
@@ -75,26 +77,27 @@ HotkeysDialog::HotkeysDialog(const HotkeyTable& table,
         row->addWidget(b);
     };
     button(31603, [this] { defineSelected(); });
-    button(31604, [this] { remove(list_->currentRow()); });
+    button(31604, [this] { remove(currentRow()); });
     button(31605, [this] {
         const QString f = QFileDialog::getOpenFileName(
-            this, {}, {}, "Orivanta Hotkey Files (*.hky);;All Files (*)");
+            this, text(31605, strings_), {}, "Orivanta Hotkey Files (*.hky);;All Files (*)");
         if (!f.isEmpty()) report(load(f.toStdString()));
     });
     button(31606, [this] {
-        QString f = QFileDialog::getSaveFileName(this, {}, {},
+        QString f = QFileDialog::getSaveFileName(this, text(31606, strings_), {},
                                                  "Orivanta Hotkeys File (*.hky);;All Files (*)");
         if (f.isEmpty()) return;
         if (QFileInfo(f).suffix().isEmpty()) f += ".hky";
         report(save(f.toStdString()));
     });
     button(31607, [this] {
-        QString f = QFileDialog::getSaveFileName(this, {}, {}, "Text File (*.txt);;All Files (*)");
+        QString f = QFileDialog::getSaveFileName(this, text(31607, strings_), {},
+                                                 "Text File (*.txt);;All Files (*)");
         if (f.isEmpty()) return;
         if (QFileInfo(f).suffix().isEmpty()) f += ".txt";
         report(saveText(f.toStdString()));
     });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { defineSelected(); });
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { defineSelected(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -103,15 +106,20 @@ HotkeysDialog::HotkeysDialog(const HotkeyTable& table,
 }
 
 void HotkeysDialog::fill() {
-    const int current = list_->currentRow();
+    const int current = currentRow();
     list_->clear();
-    for (const auto& [command, menuText] : commands_) {
-        const QString key = QString::fromStdString(edited_.text(command));
-        list_->addItem(QStringLiteral("%1\t| %2")
-                           .arg(key, -16)
-                           .arg(QString::fromStdString(stripMnemonic(menuText))));
-    }
-    list_->setCurrentRow(std::max(0, current));
+    for (const auto& [command, menuText] : commands_)
+        list_->addTopLevelItem(
+            new QTreeWidgetItem({QString::fromStdString(edited_.text(command)),
+                                 QString::fromStdString(stripMnemonic(menuText))}));
+    list_->resizeColumnToContents(0);
+    if (QTreeWidgetItem* item = list_->topLevelItem(std::max(0, current)))
+        list_->setCurrentItem(item);
+}
+
+int HotkeysDialog::currentRow() const {
+    QTreeWidgetItem* item = list_->currentItem();
+    return item ? list_->indexOfTopLevelItem(item) : -1;
 }
 
 void HotkeysDialog::define(int row, int keyIndex, uint8_t modifiers) {
@@ -130,7 +138,7 @@ void HotkeysDialog::remove(int row) {
 }
 
 void HotkeysDialog::defineSelected() {
-    const int row = list_->currentRow();
+    const int row = currentRow();
     if (row < 0) return;
     QDialog ask(this);
     ask.setWindowTitle("Hotkey");

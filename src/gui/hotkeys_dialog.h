@@ -9,7 +9,7 @@
 #include "app/hotkeys.h"
 #include "base/ui_strings.h"
 
-class QListWidget;
+class QTreeWidget;
 
 namespace orv::gui {
 
@@ -43,7 +43,10 @@ class HotkeysDialog : public QDialog {
     HotkeyTable edited_;
     std::vector<std::pair<int, std::string>> commands_;
     const StringTable& strings_;
-    QListWidget* list_ = nullptr;
+    // Two columns under the list titles, hotkey and command: a key name of any length keeps
+    // the commands in line.
+    QTreeWidget* list_ = nullptr;
+    int currentRow() const;
 };
 
 }  // namespace orv::gui

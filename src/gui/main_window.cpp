@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
+#include <map>
 #include <utility>
 
 #include "app/command_table.h"
@@ -216,10 +219,19 @@ void MainWindow::buildMenus() {
 }
 
 void MainWindow::applyHotkeys() {
+    // A key bound to several commands (files and the dialog allow it) goes to the first of
+    // them that the menus can run, as in an accelerator table; Qt would run none of them.
+    QHash<QString, int> taker;
+    for (const HotkeyRecord& r : app_.hotkeys.records())
+        if (const QString key = keySequence(r).toString();
+            !key.isEmpty() && !taker.contains(key) && actions_.contains(r.command))
+            taker.insert(key, r.command);
     for (auto it = actions_.begin(); it != actions_.end(); ++it) {
         const HotkeyRecord* r = app_.hotkeys.find(it.key());
         const std::string hotkey = r ? hotkeyText(*r) : std::string{};
-        it.value()->setShortcut(r ? keySequence(*r) : QKeySequence());
+        QKeySequence shortcut = r ? keySequence(*r) : QKeySequence();
+        if (taker.value(shortcut.toString(), it.key()) != it.key()) shortcut = {};
+        it.value()->setShortcut(shortcut);
         it.value()->setText(
             QString::fromStdString(decoratedMenuText(it.value()->text().toStdString(), hotkey)));
     }
@@ -228,14 +240,25 @@ void MainWindow::applyHotkeys() {
 std::vector<std::pair<int, std::string>> MainWindow::menuCommands() const {
     std::vector<std::pair<int, std::string>> out;
     MenuNode menu = buildLanguageMenu(app_.languageInUse());
-    std::function<void(const MenuNode&)> walk = [&](const MenuNode& n) {
+    // A name used by several items ("Open", "Transform", "Up") is shown with the menus it sits
+    // in ("Curve > Open", "View > Pan View > Up"): the Hotkeys dialog lists every command in
+    // one list, where the name alone would not say which command a line binds.
+    std::vector<std::string> paths;
+    std::function<void(const MenuNode&, const std::string&)> walk = [&](const MenuNode& n,
+                                                                        const std::string& path) {
         for (const MenuNode& c : n.children) {
-            if (c.kind == MenuNode::Kind::Item && c.command != toInt(CommandId::RecentFiles))
+            if (c.kind == MenuNode::Kind::Item && c.command != toInt(CommandId::RecentFiles)) {
                 out.emplace_back(c.command, c.text);
-            walk(c);
+                paths.push_back(path + c.text);
+            }
+            if (c.kind == MenuNode::Kind::Popup) walk(c, path + c.text + " > ");
         }
     };
-    walk(menu);
+    walk(menu, {});
+    std::map<std::string, int> uses;
+    for (const auto& item : out) ++uses[stripMnemonic(item.second)];
+    for (size_t i = 0; i < out.size(); ++i)
+        if (uses[stripMnemonic(out[i].second)] > 1) out[i].second = paths[i];
     return out;
 }
 
@@ -352,22 +375,45 @@ DocumentWindow* MainWindow::activeDocument() const {
     return sub ? qobject_cast<DocumentWindow*>(sub->widget()) : nullptr;
 }
 
+std::vector<DocumentWindow*> MainWindow::windowsOn(const Document& doc) const {
+    std::vector<DocumentWindow*> out;
+    for (QMdiSubWindow* s : mdi_->subWindowList())
+        if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
+            d && !d->closed() && &d->document() == &doc)
+            out.push_back(d);
+    return out;
+}
+
 DocumentWindow* MainWindow::newDocument(std::shared_ptr<Document> shared) {
     if (!shared) shared = std::make_shared<Document>(app_.gems);
     auto* w = new DocumentWindow(app_, std::move(shared));
     w->save = [this, w] { return saveDocument(*w, false); };
+    w->shownElsewhere = [this, w] {
+        return windowsOn(w->document()).size() > (w->closed() ? 0 : 1);
+    };
+    // Numbered in the order the windows opened, among those still open.
+    w->windowNumber = [this, w] {
+        const std::vector<DocumentWindow*> open = windowsOn(w->document());
+        const auto at = std::find(open.begin(), open.end(), w);
+        return open.size() > 1 && at != open.end() ? int(at - open.begin()) + 1 : 0;
+    };
+    w->closing = [this, w] {
+        for (DocumentWindow* d : windowsOn(w->document())) d->setWindowTitle(d->title());
+    };
     QMdiSubWindow* sub = mdi_->addSubWindow(w);
     connect(w, &DocumentWindow::documentChanged, this, [this, w] {
         for (QMdiSubWindow* s : mdi_->subWindowList())
             if (auto* d = qobject_cast<DocumentWindow*>(s->widget());
                 d && &d->document() == &w->document()) {
                 d->setWindowTitle(d->title());
+                // The other windows' panes keep pictures of the design as it was: they are
+                // drawn again, not just shown again.
                 if (d != w)
-                    for (ViewWidget* v : d->views()) v->update();
+                    for (ViewWidget* v : d->views()) v->requestRedraw();
             }
         updateActions();
     });
-    w->setWindowTitle(w->title());
+    for (DocumentWindow* d : windowsOn(w->document())) d->setWindowTitle(d->title());
     // Picking is what the mouse does until a command says otherwise.
     interaction_->setCurrentView(w->activeView());
     if (!interaction_->defaultOperation()) interaction_->startPicking(PickMode::Objects);

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <filesystem>
+#include <vector>
 
 #include "app/command_table.h"
 #include "app/design_database.h"
@@ -80,6 +81,8 @@ class MainWindow : public QMainWindow, public InteractionPlatform {
     // Redraws every window that shows `doc`.
     void redrawDocument(const Document& doc);
     bool saveDocument(DocumentWindow& w, bool askName);
+    // The windows on `doc` that are still open (not closing), in the order they opened.
+    std::vector<DocumentWindow*> windowsOn(const Document& doc) const;
     void registerWindowCommands();
     CommandState commandState() const;
     void chooseLanguage();

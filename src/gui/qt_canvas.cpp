@@ -2,6 +2,11 @@
 
 #include <GL/gl.h>
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <algorithm>
+#include <cstddef>
+
 namespace orv::gui {
 
 void QtCanvas::setPen(uint32_t colour) {
@@ -32,6 +37,77 @@ void QtCanvas::polyline(const PixelPoint* points, size_t n) {
     if (n) at_ = run_.back();
 }
 
+namespace {
+
+// Position and normal of a vertex side by side, as the buffer holds them.
+struct PackedVertex {
+    float position[3];
+    float normal[3];
+};
+
+QOpenGLFunctions& gl() {
+    return *QOpenGLContext::currentContext()->functions();
+}
+
+}  // namespace
+
+void GlShadedSink::forgetBuffers() {
+    vertexBuffer_ = indexBuffer_ = 0;
+    generation_.reset();
+    runs_.clear();
+    colours_.clear();
+}
+
+void GlShadedSink::releaseBuffers() {
+    if (vertexBuffer_) gl().glDeleteBuffers(1, &vertexBuffer_);
+    if (indexBuffer_) gl().glDeleteBuffers(1, &indexBuffer_);
+    forgetBuffers();
+}
+
+// Meshes of one colour go side by side, so each colour is one run of indices, and the
+// indices are moved on by the vertices packed before their mesh.
+void GlShadedSink::upload(const ShadedScene& scene) {
+    std::vector<size_t> order(scene.meshes.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return scene.meshes[a].colour < scene.meshes[b].colour;
+    });
+    size_t vertices = 0, indices = 0;
+    for (const ShadedMesh& m : scene.meshes) {
+        vertices += m.vertexCount();
+        indices += m.indices.size();
+    }
+    std::vector<PackedVertex> packed;
+    packed.reserve(vertices);
+    std::vector<uint32_t> ids;
+    ids.reserve(indices);
+    runs_.clear();
+    for (size_t k : order) {
+        const ShadedMesh& m = scene.meshes[k];
+        if (m.indices.empty()) continue;
+        if (runs_.empty() || runs_.back().colour != m.colour)
+            runs_.push_back({m.colour, ids.size(), 0});
+        const auto base = static_cast<uint32_t>(packed.size());
+        for (size_t v = 0; v < m.vertexCount(); ++v)
+            packed.push_back({{m.positions[3 * v], m.positions[3 * v + 1], m.positions[3 * v + 2]},
+                              {m.normals[3 * v], m.normals[3 * v + 1], m.normals[3 * v + 2]}});
+        for (uint32_t i : m.indices) ids.push_back(base + i);
+        runs_.back().count += m.indices.size();
+    }
+    QOpenGLFunctions& f = gl();
+    if (!vertexBuffer_) f.glGenBuffers(1, &vertexBuffer_);
+    if (!indexBuffer_) f.glGenBuffers(1, &indexBuffer_);
+    f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed.size() * sizeof(PackedVertex)), packed.data(),
+                   GL_STATIC_DRAW);
+    f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    f.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(ids.size() * sizeof(uint32_t)), ids.data(),
+                   GL_STATIC_DRAW);
+    colours_.clear();
+    for (const ShadedMesh& m : scene.meshes) colours_.push_back(m.colour);
+    ++uploads_;
+}
+
 void GlShadedSink::drawShaded(const ShadedScene& scene) {
     if (beginNative) beginNative();
     const ShadingSetup& s = scene.setup;
@@ -60,15 +136,43 @@ void GlShadedSink::drawShaded(const ShadedScene& scene) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, s.materialSpecular.data());
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    for (const ShadedMesh& m : scene.meshes) {
-        if (m.indices.empty()) continue;
-        QColor c = qtColour(m.colour);
-        GLfloat diffuse[4] = {float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f};
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-        glVertexPointer(3, GL_FLOAT, 0, m.positions.data());
-        glNormalPointer(GL_FLOAT, 0, m.normals.data());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indices.size()), GL_UNSIGNED_INT,
-                       m.indices.data());
+    auto diffuse = [](uint32_t colour) {
+        const QColor c = qtColour(colour);
+        const GLfloat rgba[4] = {float(c.redF()), float(c.greenF()), float(c.blueF()), 1.0f};
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, rgba);
+    };
+    const std::optional<size_t> generation =
+        sceneGeneration ? std::optional<size_t>(sceneGeneration()) : std::nullopt;
+    if (generation) {
+        bool same = generation_ == generation && colours_.size() == scene.meshes.size();
+        for (size_t i = 0; same && i < colours_.size(); ++i)
+            same = colours_[i] == scene.meshes[i].colour;
+        if (!same) upload(scene);
+        generation_ = generation;
+        QOpenGLFunctions& f = gl();
+        f.glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+        glVertexPointer(3, GL_FLOAT, sizeof(PackedVertex),
+                        reinterpret_cast<const void*>(offsetof(PackedVertex, position)));
+        glNormalPointer(GL_FLOAT, sizeof(PackedVertex),
+                        reinterpret_cast<const void*>(offsetof(PackedVertex, normal)));
+        for (const Run& run : runs_) {
+            diffuse(run.colour);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(run.first * sizeof(uint32_t)));
+        }
+        // The painter's engine expects no buffers of ours bound.
+        f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+        f.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+        for (const ShadedMesh& m : scene.meshes) {
+            if (m.indices.empty()) continue;
+            diffuse(m.colour);
+            glVertexPointer(3, GL_FLOAT, 0, m.positions.data());
+            glNormalPointer(GL_FLOAT, 0, m.normals.data());
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indices.size()), GL_UNSIGNED_INT,
+                           m.indices.data());
+        }
     }
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);

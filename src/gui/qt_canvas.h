@@ -1,6 +1,9 @@
 #pragma once
 #include <QColor>
 #include <QPainter>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "view/line_renderer.h"
 #include "view/shaded_scene.h"
@@ -28,8 +31,10 @@ class QtCanvas final : public LineCanvas {
     std::vector<QPoint> run_;
 };
 
-// Fast shading with fixed-function OpenGL 1.1: vertex and normal arrays, one light from the
-// viewer. Needs a current compatibility-profile context.
+// Fast shading with fixed-function OpenGL: vertex and normal arrays, one light from the
+// viewer. Needs a current compatibility-profile context. One per view: a kept scene's
+// triangles stay in vertex buffers of the view's context, packed colour by colour, so a
+// redraw that only turns or zooms sends no geometry and makes one draw per colour.
 class GlShadedSink final : public ShadedSceneSink {
   public:
     void drawShaded(const ShadedScene& scene) override;
@@ -38,6 +43,29 @@ class GlShadedSink final : public ShadedSceneSink {
     // When set, the depth buffer is read back after drawing (rows from the bottom), for
     // points on the shaded surface under the pointer.
     std::vector<float>* depthOut = nullptr;
+    // How many times the scene's triangles have been made (ShadedSceneCache::rebuilds): while
+    // it and the colours stay the same, the buffers already hold the scene. Unset: the scene
+    // is sent again for every redraw.
+    std::function<size_t()> sceneGeneration;
+    // Deletes the buffers; the context that holds them must be current.
+    void releaseBuffers();
+    // The context that held the buffers is gone, and the buffers with it.
+    void forgetBuffers();
+    // How often geometry was sent to the buffers; for tests and the benchmark.
+    size_t uploads() const { return uploads_; }
+
+  private:
+    // Consecutive indices in the packed buffer drawn with one colour.
+    struct Run {
+        uint32_t colour = 0;
+        size_t first = 0, count = 0;
+    };
+    void upload(const ShadedScene& scene);
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    std::optional<size_t> generation_;
+    std::vector<uint32_t> colours_;  // per mesh of the packed scene
+    std::vector<Run> runs_;
+    size_t uploads_ = 0;
 };
 
 }  // namespace orv::gui

@@ -2,6 +2,8 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QWheelEvent>
 #include <chrono>
@@ -81,6 +83,23 @@ ViewWidget::ViewWidget(DocumentWindow& owner, int direction, QWidget* parent)
 
 ViewWidget::~ViewWidget() {
     if (Interaction* i = owner_.app().interaction) i->viewClosed(*this);
+    releaseGl();
+    // The base class destroys the context; this part of the object is gone by then.
+    if (QOpenGLContext* c = context()) disconnect(c, nullptr, this, nullptr);
+}
+
+void ViewWidget::releaseGl() {
+    if (!context()) return;
+    makeCurrent();
+    shadedGl_.releaseBuffers();
+    doneCurrent();
+}
+
+void ViewWidget::requestDepthCapture(bool on) {
+    if (captureDepth_ == on) return;
+    captureDepth_ = on;
+    if (!on) depth_.clear();
+    requestRedraw();
 }
 
 Document* ViewWidget::document() {
@@ -201,7 +220,12 @@ bool ViewWidget::redrawArea(const PixelRect& area) {
     return true;
 }
 
-void ViewWidget::initializeGL() {}
+void ViewWidget::initializeGL() {
+    // A new context (the first, or after the widget changed windows) holds none of the old
+    // buffers.
+    shadedGl_.forgetBuffers();
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ViewWidget::releaseGl);
+}
 
 void ViewWidget::resizeGL(int w, int h) {
     camera_.setSize(w, h);
@@ -221,16 +245,19 @@ void ViewWidget::paintGL() {
         QPainter painter(this);
         QtCanvas canvas(painter);
         LineRenderer renderer(canvas, app.display.colours, &app.layers);
-        GlShadedSink sink;
-        sink.depthOut = &depth_;
+        GlShadedSink& sink = shadedGl_;
+        sink.depthOut = captureDepth_ ? &depth_ : nullptr;
         sink.beginNative = [&] { painter.beginNativePainting(); };
         sink.endNative = [&] { painter.endNativePainting(); };
+        sink.sceneGeneration = [this] { return shadedCache_.rebuilds(); };
         options.hooks.shading = &sink;
         options.shadedCache = &shadedCache_;
         options.hooks.photo = [&](int mode) { painter.drawImage(0, 0, photoPicture(mode)); };
         options.plan = planRedraw(camera_, dragging_, false);
         camera_.markAllDirty();
         orv::redrawView(camera_, owner_.document().objects(), renderer, options);
+        // The painter the hooks reach ends with this paint.
+        sink.beginNative = sink.endNative = nullptr;
         lastShading_ = shadingSetup(camera_, app.display.colours);
         // The GL surface may be scaled on high-density screens; depth rows follow it.
         depthWidth_ = lastShading_.width;
@@ -238,6 +265,10 @@ void ViewWidget::paintGL() {
         sceneDirty_ = false;
         if (helpBox_) paintHelpBox(painter);
         paintMark(painter);
+        // The clock stops when the picture is drawn, not when GL has only queued the work;
+        // the window needs the finished picture next anyway.
+        painter.end();
+        context()->functions()->glFinish();
     } else {
         depth_.clear();
         if (sceneDirty_ || windowImage_.size() != size()) {

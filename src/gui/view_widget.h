@@ -3,6 +3,7 @@
 #include <QOpenGLWidget>
 #include <memory>
 
+#include "gui/qt_canvas.h"
 #include "ops/operation.h"
 #include "view/shaded_cache.h"
 #include "view/shaded_scene.h"
@@ -37,8 +38,12 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     // Marks the scene for a full redraw at the next paint.
     void requestRedraw();
     // The depth of the last fast-shading pass as window depths, for points on the surface
-    // under the pointer; empty (no function) outside fast shading.
+    // under the pointer; empty (no function) outside fast shading and while no capture is
+    // requested.
     DepthImage depthImage() const;
+    // Reading the depth back costs about as much as drawing the scene, so fast shading
+    // captures it only while point picking on the shaded surface asks for it.
+    void requestDepthCapture(bool on);
     DocumentWindow& owner() { return owner_; }
     void setRenderMode(int mode);
     int renderMode() const { return camera_.renderMode; }
@@ -92,8 +97,14 @@ class ViewWidget : public QOpenGLWidget, public OperationView {
     bool photoDirty_ = true;
     // A camera gesture is being dragged: the photo modes show fast shading meanwhile.
     bool dragging_ = false;
-    // Fast shading's triangles, kept while the design does not change.
+    // Fast shading's triangles, kept while the design does not change, and their copy in the
+    // view's GL context.
     ShadedSceneCache shadedCache_;
+    GlShadedSink shadedGl_;
+    bool captureDepth_ = false;
+    // The GL context goes (the widget moved to another window, or closes): its buffers go
+    // with it, freed while it is still current.
+    void releaseGl();
     std::unique_ptr<class ImageCanvas> overlayCanvas_;
     std::unique_ptr<LineRenderer> overlayRenderer_;
     double lastRedrawMs_ = 0;

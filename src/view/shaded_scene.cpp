@@ -27,6 +27,22 @@ size_t ShadedScene::triangleCount() const {
     return n;
 }
 
+namespace {
+
+// Rows 0-2 orthonormal: the matrix turns (and may mirror) but keeps lengths. Turns composed
+// step by step drift a little from orthonormal; that drift is far below what shading shows.
+bool isRigid(const Matrix4& m) {
+    constexpr float kDrift = 1e-3f;
+    for (int a = 0; a < 3; ++a)
+        for (int b = a; b < 3; ++b) {
+            const float dot = m(a, 0) * m(b, 0) + m(a, 1) * m(b, 1) + m(a, 2) * m(b, 2);
+            if (std::fabs(dot - (a == b ? 1.0f : 0.0f)) > kDrift) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 ShadingSetup shadingSetup(const ViewCamera& camera, const DisplayColours& colours) {
     ShadingSetup s;
     s.width = camera.width;
@@ -40,6 +56,10 @@ ShadingSetup shadingSetup(const ViewCamera& camera, const DisplayColours& colour
     s.projection[10] = 0.02f * c;
     s.projection[15] = 1.0f;
     s.modelView = camera.viewMatrix.m;
+    // Mesh normals are unit already (placements are applied to them as the triangles are
+    // made); normalising every vertex of every redraw again is needed only when the view
+    // matrix would stretch them.
+    s.normalize = !isRigid(camera.viewMatrix);
     s.clearColour = colourToFloats(colours.back);
     const float rows = static_cast<float>(std::max(camera.height - 1, 1));
     s.depthToWindowZ = rows * camera.zoom * 0.5f / camera.halfHeight / s.projection[10];

@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -146,6 +147,30 @@ class GuiTest : public QObject {
         return opened;
     }
 
+    // Answers every message box that opens while `start` runs with `answer`; returns how many
+    // opened.
+    int answerMessageBoxes(QMessageBox::StandardButton answer, const std::function<void()>& start) {
+        int opened = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
+                box->setProperty("answered", true);
+                ++opened;
+                if (QAbstractButton* b = box->button(answer))
+                    b->click();
+                else
+                    box->reject();
+            }
+        });
+        poll.start(20);
+        start();
+        QTest::qWait(30);  // windows closed go at the next turn of the event loop
+        poll.stop();
+        return opened;
+    }
+
   private Q_SLOTS:
     void initTestCase() {
         fs::remove_all(home);
@@ -195,6 +220,10 @@ class GuiTest : public QObject {
         doc->setActiveView(front);
         window->runCommand(3103);
         front->grabFramebuffer();
+        // Without a request no depth is read back: that would cost every redraw.
+        QVERIFY(!front->depthImage().windowDepth);
+        front->requestDepthCapture(true);
+        front->grabFramebuffer();
         front->camera().applyCamera();
         // The band's outside faces the front view at the middle of the window, 10.65 mm out.
         Point3 centre = front->camera().project({0, -10.65f, 0});
@@ -202,7 +231,56 @@ class GuiTest : public QObject {
         QVERIFY(p.has_value());
         QVERIFY2(std::abs(p->y + 10.65f) < 0.3f, qPrintable(QString::number(p->y)));
         QVERIFY(std::abs(p->x) < 0.5f && std::abs(p->z) < 0.5f);
+        front->requestDepthCapture(false);
         window->runCommand(3101);
+    }
+
+    // Fast shading keeps the triangles in the view between redraws; every change to the
+    // design must still show at once, and undoing it must give back the very same picture.
+    void shadedViewFollowsEveryChange() {
+        const fs::path file = home / "shaded_changes.ovd";
+        fs::copy_file(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd", file,
+                      fs::copy_options::overwrite_existing);
+        QVERIFY(window->openFile(file));
+        DocumentWindow* doc = window->activeDocument();
+        ViewWidget* front = doc->views()[0];
+        doc->setActiveView(front);
+        window->runCommand(3103);
+        QTest::mouseDClick(front, Qt::LeftButton, {}, QPoint(5, 5));  // let go of everything
+        QCOMPARE(doc->document().objects()[1].state, 0);
+        auto picture = [&] {
+            QTest::qWait(20);
+            return front->grabFramebuffer();
+        };
+        const QImage ring = picture();
+        QVERIFY(drawnShare(ring, QColor(200, 200, 200)) > 0.005);
+        struct Step {
+            const char* what;
+            int command;
+            bool sameAsRing;
+        };
+        const Step steps[] = {
+            {"pick all: the pick colour", 3610, false},
+            {"undo the pick", 57643, true},
+            {"pick all again", 3610, false},
+            {"delete", 2000, false},
+            {"undo the delete", 57643, false},  // back, and still picked
+            {"undo the pick", 57643, true},
+        };
+        QImage deleted;
+        for (const Step& step : steps) {
+            window->runCommand(step.command);
+            const QImage now = picture();
+            keep(now, QStringLiteral("shaded_after_%1").arg(step.command));
+            QVERIFY2((now == ring) == step.sameAsRing, step.what);
+            if (step.command == 2000) deleted = now;
+        }
+        // Deleted: only the grid and the background are left.
+        QVERIFY(drawnShare(deleted, QColor(200, 200, 200)) <
+                drawnShare(ring, QColor(200, 200, 200)));
+        QCOMPARE(doc->document().objects().size(), size_t(2));
+        window->runCommand(3101);
+        doc->document().modified = false;
     }
 
     // A rectangle dragged with the mouse picks what it covers, as one undo step.
@@ -602,23 +680,38 @@ class GuiTest : public QObject {
         const fs::path foreign = home / "foreign.hky";
         { std::ofstream(foreign, std::ios::binary) << "NotAHotkeyFile0000"; }
         auto rowOf = [](HotkeysDialog* dlg, const QString& text) {
-            auto* list = dlg->findChild<QListWidget*>();
-            for (int i = 0; i < list->count(); ++i)
-                if (list->item(i)->text().endsWith("| " + text)) return i;
+            auto* list = dlg->findChild<QTreeWidget*>();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(1) == text) return i;
             return -1;
         };
-        bool saved = false, refused = false;
+        bool saved = false, refused = false, distinct = false;
         QVERIFY(withDialog<HotkeysDialog>(
             "Hotkeys",
             [&](HotkeysDialog* dlg) {
                 keep(dlg->grab().toImage(), "dialog_hotkeys");
+                // Every line names one command: "Up" of Pan View and of Flip View differ, so do
+                // the Open of the File and of the Curve menu.
+                auto* list = dlg->findChild<QTreeWidget*>();
+                QCOMPARE(list->headerItem()->text(0), QString("Hotkeys"));
+                QCOMPARE(list->headerItem()->text(1), QString("Commands"));
+                QStringList names;
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    names << list->topLevelItem(i)->text(1);
+                QStringList repeated = names;
+                repeated.removeDuplicates();
+                distinct =
+                    repeated.size() == names.size() && names.contains("View > Pan View > Up");
+                if (!distinct) qWarning() << names;
                 saved = dlg->save(file).ok();
-                dlg->define(rowOf(dlg, "Fast Shading"), 6, 0);  // G
+                dlg->define(rowOf(dlg, "Fast Shading"), 6, 0);       // G
+                dlg->define(rowOf(dlg, "Quick wire frame"), 22, 0);  // W, as Normal wire frame
                 const Status bad = dlg->load(foreign);
                 refused = bad.messageId() == msg::kInvalidFormat && dlg->edited().text(3103) == "G";
                 dlg->accept();
             },
             [&] { window->runCommand(1102); }));
+        QVERIFY(distinct);
         QVERIFY(saved);
         QVERIFY(refused);
         QCOMPARE(app->hotkeys.text(3103), std::string("G"));
@@ -629,6 +722,10 @@ class GuiTest : public QObject {
         QCOMPARE(v->renderMode(), rendermode::kFastShading);
         window->runCommand(3101);
         QTest::keyClick(v, Qt::Key_A);
+        QCOMPARE(v->renderMode(), rendermode::kNormalWire);
+        // W is bound twice now: the first binding (Normal wire frame) takes it.
+        window->runCommand(3103);
+        QTest::keyClick(v, Qt::Key_W);
         QCOMPARE(v->renderMode(), rendermode::kNormalWire);
         // The program's own file follows the dialog.
         QCOMPARE(loadStartupHotkeys(home).text(3103), std::string("G"));
@@ -1388,6 +1485,144 @@ class GuiTest : public QObject {
             QCOMPARE(app->config.materialDir, material);
         }
         app->config.databaseDir = database;
+    }
+
+    // "New view" opens a second window on the same design. Each window keeps its own layout,
+    // the turn a 3D view leaves behind is shared, a change made in either window shows at once
+    // in the other, and only the design's last window asks about saving it.
+    void twoWindowsOnOneDesign() {
+        const fs::path file = home / "two_windows.ovd";
+        fs::copy_file(fs::path(ORV_SOURCE_DIR) / "examples" / "ring.ovd", file,
+                      fs::copy_options::overwrite_existing);
+        QVERIFY(window->openFile(file));
+        QPointer<DocumentWindow> first = window->activeDocument();
+        window->runCommand(3101);
+        window->runCommand(57648);
+        QPointer<DocumentWindow> second = window->activeDocument();
+        QVERIFY(second && second != first);
+        QCOMPARE(&second->document(), &first->document());
+        // Numbered, so the user can tell them apart.
+        QCOMPARE(first->windowTitle(), QString("two_windows.ovd:1"));
+        QCOMPARE(second->windowTitle(), QString("two_windows.ovd:2"));
+        auto frame = [](DocumentWindow* w) {
+            return qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        };
+        auto activate = [&](DocumentWindow* w) {
+            window->mdiArea()->setActiveSubWindow(frame(w));
+            QCOMPARE(window->activeDocument(), w);
+        };
+        // Side by side, as a designer would put them to see both.
+        const QSize area = window->mdiArea()->size();
+        for (DocumentWindow* w : {first.data(), second.data()}) frame(w)->showNormal();
+        frame(first)->setGeometry(0, 0, area.width() / 2, area.height());
+        frame(second)->setGeometry(area.width() / 2, 0, area.width() / 2, area.height());
+        auto shown = [](DocumentWindow* w) {
+            int n = 0;
+            for (ViewWidget* v : w->views()) n += v->isVisible() ? 1 : 0;
+            return n;
+        };
+        window->runCommand(3300);
+        activate(first);
+        window->runCommand(3310);
+        QTest::qWait(30);
+        QCOMPARE(shown(second), 4);
+        QCOMPARE(shown(first), 2);
+        keep(window->grab().toImage(), "two_windows_layouts");
+
+        // The 3D pane of the second window turned and then sent to the front: the first
+        // window's view sent to 3D takes up that turn; nothing else in the first moved.
+        auto rotation = [](ViewWidget* v) {
+            std::array<float, 9> r{};
+            for (int row = 0; row < 3; ++row)
+                for (int c = 0; c < 3; ++c) r[size_t(row * 3 + c)] = v->camera().viewMatrix(row, c);
+            return r;
+        };
+        ViewWidget* firstFront = first->views()[0];
+        ViewWidget* firstSide = first->views()[1];
+        const auto sideBefore = rotation(firstSide);
+        activate(second);
+        ViewWidget* turned = nullptr;
+        for (ViewWidget* v : second->views())
+            if (v->camera().direction == 0) turned = v;
+        QVERIFY(turned);
+        second->setActiveView(turned);
+        window->runCommand(3420);
+        window->runCommand(3422);
+        const auto turn = rotation(turned);
+        window->runCommand(3201);
+        activate(first);
+        first->setActiveView(firstSide);
+        QVERIFY(rotation(firstSide) == sideBefore);
+        window->runCommand(3200);
+        QVERIFY(rotation(firstSide) == turn);
+        window->runCommand(3310);
+        QTest::qWait(30);
+
+        // Changes made in one window: the other's panes show them without being touched.
+        auto showsTheDesign = [&](DocumentWindow* w, const char* what) {
+            for (ViewWidget* v : w->views()) {
+                if (!v->isVisible()) continue;
+                const QImage painted = v->grabFramebuffer();
+                v->requestRedraw();
+                const QImage fresh = v->grabFramebuffer();
+                if (painted != fresh) {
+                    keep(painted, QStringLiteral("two_windows_stale_%1").arg(v->objectName()));
+                    return QStringLiteral("%1: pane %2 still shows the design as it was")
+                        .arg(what, v->objectName());
+                }
+            }
+            return QString();
+        };
+        QTest::mouseDClick(firstFront, Qt::LeftButton, {}, QPoint(5, 5));  // let go of all
+        QCOMPARE(first->document().objects()[1].state, 0);
+        QCOMPARE(showsTheDesign(first, "before"), QString());
+        const QImage before = firstFront->grabFramebuffer();
+        activate(second);
+        window->runCommand(3610);  // pick all
+        QCOMPARE(showsTheDesign(first, "pick all in the other window"), QString());
+        QVERIFY(firstFront->grabFramebuffer() != before);
+        auto shownObjects = [&] {
+            int n = 0;
+            first->document().objects().forEach([&](const ModelObject& o) { n += o.visible(); });
+            return n;
+        };
+        const int shownBefore = shownObjects();
+        QVERIFY(shownBefore > 0);
+        window->runCommand(2000);  // delete
+        QCOMPARE(shownObjects(), 0);
+        QCOMPARE(showsTheDesign(first, "delete in the other window"), QString());
+        QVERIFY(first->windowTitle().endsWith('*'));
+        activate(first);
+        window->runCommand(57643);  // undo
+        QCOMPARE(shownObjects(), shownBefore);
+        QCOMPARE(showsTheDesign(second, "undo in the other window"), QString());
+        QVERIFY(first->document().modified);
+
+        // Closing one of the two windows asks nothing and leaves the design open.
+        QCOMPARE(answerMessageBoxes(QMessageBox::Cancel, [&] { frame(second)->close(); }), 0);
+        QVERIFY(!second);
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QString("two_windows.ovd*"));
+        QCOMPARE(shownObjects(), shownBefore);
+        QVERIFY(first->document().modified);
+
+        // Both windows closed in one go, as leaving the program does: the design is asked about
+        // once, and Cancel keeps its last window open.
+        activate(first);
+        window->runCommand(57648);
+        QPointer<DocumentWindow> third = window->activeDocument();
+        QVERIFY(third && third != first);
+        QCOMPARE(answerMessageBoxes(QMessageBox::Cancel,
+                                    [&] {
+                                        frame(first)->close();
+                                        frame(third)->close();
+                                    }),
+                 1);
+        QCOMPARE(int(!first) + int(!third), 1);
+        DocumentWindow* last = first ? first.data() : third.data();
+        QVERIFY(last->document().modified);
+        QCOMPARE(answerMessageBoxes(QMessageBox::Discard, [&] { frame(last)->close(); }), 1);
+        QVERIFY(!first && !third);
     }
 
     void cleanupTestCase() {

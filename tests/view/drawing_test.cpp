@@ -991,6 +991,16 @@ TEST(ShadedSceneTest, SetupMapsDepthBackToTheWindowDepth) {
         EXPECT_NEAR(s.windowDepth(d), cam.project(p).z,
                     1e-2f * (1.0f + std::fabs(cam.project(p).z)));
     }
+    // Mesh normals are unit, so a turned view needs no normalising per vertex, even after
+    // many small turns; a view matrix that stretches does.
+    EXPECT_FALSE(s.normalize);
+    ViewCamera spun = cam;
+    for (int i = 0; i < 720; ++i) spun.rotateScreen(i % 3, 0.5f);
+    spun.applyCamera();
+    EXPECT_FALSE(shadingSetup(spun, colours).normalize);
+    ViewCamera stretched = cam;
+    for (int k = 0; k < 3; ++k) stretched.viewMatrix(1, k) *= 1.5f;
+    EXPECT_TRUE(shadingSetup(stretched, colours).normalize);
 }
 
 // A shown NC program is drawn as the tool moves: one line from each point of the program to
