@@ -468,6 +468,8 @@ constexpr UiString kStringRun[] = {
     {msg::kPositiveGiven, "%s must be greater than 0 (%s given)"},
     {msg::kTooManyRoughingLayers, "Roughing Z step %s gives more than %s roughing layers"},
     {msg::kNoMaterialChosen, "No material chosen"},
+    {msg::kUntitled, "Untitled"},
+    {msg::kSaveChangesTo, "Save changes to %s?"},
     {msg::kNounDirectoryName, "A directory name"},
     {msg::kNounCopyNo, "Copy No."},
     {msg::kNounDegree, "Degree"},

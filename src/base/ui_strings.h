@@ -144,6 +144,8 @@ inline constexpr int kNoScreenPlacement = 11190;
 inline constexpr int kPositiveGiven = 11191;
 inline constexpr int kTooManyRoughingLayers = 11192;
 inline constexpr int kNoMaterialChosen = 11193;
+inline constexpr int kUntitled = 11220;
+inline constexpr int kSaveChangesTo = 11221;
 // Names of values and reasons that messages quote, so that they are translated too.
 inline constexpr int kNounDirectoryName = 11230;
 inline constexpr int kNounCopyNo = 11231;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <algorithm>
 
+#include "base/status.h"
 #include "base/ui_strings.h"
 #include "gui/app_context.h"
 #include "gui/view_widget.h"
@@ -117,9 +118,19 @@ void DocumentWindow::redrawAll() {
     Q_EMIT documentChanged();
 }
 
+namespace {
+
+// A UI string in the chosen language, or the built-in one where the language has none.
+std::string textOf(const AppContext& app, int id) {
+    const std::string_view text = app.strings.text(id);
+    return std::string(text.empty() ? uiText(id) : text);
+}
+
+}  // namespace
+
 QString DocumentWindow::title() const {
     QString name = doc_->path.empty()
-                       ? QStringLiteral("Untitled")
+                       ? QString::fromStdString(textOf(app_, msg::kUntitled))
                        : QFileInfo(QString::fromStdString(doc_->path.string())).fileName();
     if (const int n = windowNumber ? windowNumber() : 0) name += QStringLiteral(":%1").arg(n);
     return name + (doc_->modified ? "*" : "");
@@ -131,7 +142,9 @@ bool DocumentWindow::maySave() {
     // would drop a modified design without asking.
     if (!doc_->modified || (shownElsewhere && shownElsewhere())) return true;
     auto answer = QMessageBox::question(
-        this, "Orivanta", QStringLiteral("Save changes to %1?").arg(title().chopped(1)),
+        this, "Orivanta",
+        QString::fromStdString(
+            formatMessage(textOf(app_, msg::kSaveChangesTo), {title().chopped(1).toStdString()})),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return false;
     if (answer == QMessageBox::Discard) return true;
