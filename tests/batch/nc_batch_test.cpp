@@ -444,8 +444,8 @@ TEST_F(NcBatch, SupportStlsOfTheSamplesAreClosedAndKeepTheVolume) {
         for (bool ascii : {true, false}) {
             SCOPED_TRACE(ascii ? "ASCII" : "binary");
             const fs::path stl = dir / (std::string(c.sample) + (ascii ? "_a.stl" : "_b.stl"));
-            std::vector<std::string> args = {"heightmap", design.string(), stl.string(),
-                                             "--kind", "support"};
+            std::vector<std::string> args = {"heightmap", design.string(), stl.string(), "--kind",
+                                             "support"};
             if (ascii) args.push_back("--ascii");
             std::string err;
             ASSERT_EQ(batch(args, nullptr, &err), 0) << err;
