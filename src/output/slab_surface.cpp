@@ -3,6 +3,7 @@
 #include <polyclipping/clipper.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -25,11 +26,11 @@ constexpr double kGridPerMm = 10000.0;
 // Far beyond any piece, and small enough that products of two coordinates stay exact in the
 // doubles the geometric tests use and inside the range Clipper accepts.
 constexpr double kMaxGrid = 1e6 * kGridPerMm;
-// A rounded crossing point lies within half a step of both true edges in each axis, so within
-// 0.71 steps of either; one step leaves room without reaching neighbouring vertices, which
-// the slicer's 0.05 mm cells keep hundreds of steps apart.
+// How far a step's edge may stray from the region edge it lies on: Clipper rounds the
+// crossing points it adds to the grid, within half a step of both edges in each axis, so
+// within 0.71 steps of either.
 constexpr double kOnEdgeSquared = 1.0;
-// Cells of the point index: 0.2 mm, a few contour vertices each.
+// Cells of the edge index: 0.2 mm, a few contour vertices each.
 constexpr int kCellShift = 11;
 constexpr double kCellSize = 1 << kCellShift;
 
@@ -102,73 +103,76 @@ void difference(const Paths& a, const Paths& b, std::vector<Face>& faces) {
     }
 }
 
-// The vertices of one plane, found by position.
-class PointIndex {
+// The ring edges of both regions on one plane, found by position, with the points each is
+// split at there.
+class EdgeIndex {
   public:
+    struct Edge {
+        IntPoint p, q;
+        std::vector<IntPoint> splits;
+        // Where v lies along the edge, in units of its squared length.
+        double along(const IntPoint& v) const {
+            return static_cast<double>(v.X - p.X) * static_cast<double>(q.X - p.X) +
+                   static_cast<double>(v.Y - p.Y) * static_cast<double>(q.Y - p.Y);
+        }
+        double length2() const { return along(q); }
+        // Squared distance of v from the edge's line, times the squared length.
+        double across2(const IntPoint& v) const {
+            const double c = static_cast<double>(q.X - p.X) * static_cast<double>(v.Y - p.Y) -
+                             static_cast<double>(q.Y - p.Y) * static_cast<double>(v.X - p.X);
+            return c * c;
+        }
+        // Exactly on the line, in integers.
+        bool onLine(const IntPoint& v) const {
+            return static_cast<__int128>(q.X - p.X) * (v.Y - p.Y) ==
+                   static_cast<__int128>(q.Y - p.Y) * (v.X - p.X);
+        }
+    };
+
     void reset() {
-        points_.clear();
+        edges_.clear();
         cells_.clear();
     }
-    void add(const Path& p) { points_.insert(points_.end(), p.begin(), p.end()); }
-    void add(const Paths& ps) {
-        for (const Path& p : ps) add(p);
-    }
-    void build() {
-        std::sort(points_.begin(), points_.end(), [](const IntPoint& a, const IntPoint& b) {
-            return a.X != b.X ? a.X < b.X : a.Y < b.Y;
-        });
-        points_.erase(std::unique(points_.begin(), points_.end()), points_.end());
-        for (uint32_t i = 0; i < points_.size(); ++i)
-            cells_[key(points_[i].X >> kCellShift, points_[i].Y >> kCellShift)].push_back(i);
-    }
-
-    // The vertices that lie on the edge from p to q, strictly between its ends, in order from
-    // p. Appends to `out`.
-    void onEdge(const IntPoint& p, const IntPoint& q, std::vector<IntPoint>& out) const {
+    void add(const IntPoint& p, const IntPoint& q) {
+        const uint32_t id = static_cast<uint32_t>(edges_.size());
+        edges_.push_back({p, q, {}});
+        // Samples half a cell apart: every point within a step of the edge lies in a sample's
+        // cell or a neighbouring one.
         const double dx = static_cast<double>(q.X - p.X), dy = static_cast<double>(q.Y - p.Y);
-        const double len2 = dx * dx + dy * dy;
-        if (len2 == 0) return;
-        // Samples half a cell apart: every point near the edge is in a sample's cell or the
-        // next one.
-        const int samples = static_cast<int>(std::ceil(std::sqrt(len2) / (kCellSize / 2))) + 1;
-        cells_seen_.clear();
+        const int samples = static_cast<int>(std::ceil(std::hypot(dx, dy) / (kCellSize / 2))) + 1;
+        keys_.clear();
         for (int s = 0; s <= samples; ++s) {
             const double t = static_cast<double>(s) / samples;
-            const cInt cx = static_cast<cInt>(std::floor((p.X + t * dx) / kCellSize));
-            const cInt cy = static_cast<cInt>(std::floor((p.Y + t * dy) / kCellSize));
-            for (cInt i = -1; i <= 1; ++i)
-                for (cInt j = -1; j <= 1; ++j) cells_seen_.push_back(key(cx + i, cy + j));
+            keys_.push_back(key(static_cast<cInt>(std::floor((p.X + t * dx) / kCellSize)),
+                                static_cast<cInt>(std::floor((p.Y + t * dy) / kCellSize))));
         }
-        std::sort(cells_seen_.begin(), cells_seen_.end());
-        cells_seen_.erase(std::unique(cells_seen_.begin(), cells_seen_.end()), cells_seen_.end());
-        found_.clear();
-        for (uint64_t k : cells_seen_) {
-            auto it = cells_.find(k);
-            if (it == cells_.end()) continue;
-            for (uint32_t i : it->second) {
-                const IntPoint& v = points_[i];
-                if (v == p || v == q) continue;
-                const double vx = static_cast<double>(v.X - p.X),
-                             vy = static_cast<double>(v.Y - p.Y);
-                const double along = vx * dx + vy * dy;
-                if (along <= 0 || along >= len2) continue;
-                const double across = dx * vy - dy * vx;
-                if (across * across > kOnEdgeSquared * len2) continue;
-                found_.push_back({along, i});
-            }
-        }
-        std::sort(found_.begin(), found_.end());
-        for (const auto& [along, i] : found_) out.push_back(points_[i]);
+        std::sort(keys_.begin(), keys_.end());
+        keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
+        for (uint64_t k : keys_) cells_[k].push_back(id);
     }
+    // The edges that may pass within a step of v.
+    void near(const IntPoint& v, std::vector<uint32_t>& out) const {
+        out.clear();
+        const cInt cx = v.X >> kCellShift, cy = v.Y >> kCellShift;
+        for (cInt i = -1; i <= 1; ++i)
+            for (cInt j = -1; j <= 1; ++j) {
+                auto it = cells_.find(key(cx + i, cy + j));
+                if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+            }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
+    Edge& operator[](uint32_t i) { return edges_[i]; }
+    const Edge& operator[](uint32_t i) const { return edges_[i]; }
+    uint32_t size() const { return static_cast<uint32_t>(edges_.size()); }
 
   private:
     static uint64_t key(cInt x, cInt y) {
         return static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32 | static_cast<uint32_t>(y);
     }
-    std::vector<IntPoint> points_;
+    std::vector<Edge> edges_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
-    mutable std::vector<uint64_t> cells_seen_;
-    mutable std::vector<std::pair<double, uint32_t>> found_;
+    std::vector<uint64_t> keys_;
 };
 
 // Per ring, per edge, the vertices the edge is split at on one plane.
@@ -193,19 +197,59 @@ class SurfaceBuilder {
         const Paths& b = above ? above->region : kNone;
         difference(a, b, up_);
         difference(b, a, down_);
-        index_.reset();
-        index_.add(a);
-        index_.add(b);
+        edges_.reset();
+        for (const Paths* region : {&a, &b})
+            for (const Path& ring : *region)
+                for (size_t i = 0, n = ring.size(); i < n; ++i)
+                    edges_.add(ring[i], ring[(i + 1) % n]);
+        firstAbove_ = 0;
+        for (const Path& ring : a) firstAbove_ += static_cast<uint32_t>(ring.size());
+        // Outlines that run along each other split at each other's corners.
+        uint32_t id = 0;
+        for (const Paths* region : {&a, &b})
+            for (const Path& ring : *region)
+                for (const IntPoint& v : ring) {
+                    const bool fromBelow = id++ < firstAbove_;
+                    edges_.near(v, candidates_);
+                    for (uint32_t e : candidates_) {
+                        EdgeIndex::Edge& edge = edges_[e];
+                        if ((e < firstAbove_) == fromBelow || !edge.onLine(v)) continue;
+                        const double t = edge.along(v);
+                        if (t > 0 && t < edge.length2()) edge.splits.push_back(v);
+                    }
+                }
+        // Every edge of a step lies on an edge of one region; its ends split that edge.
+        matches_.clear();
         for (const std::vector<Face>* faces : {&up_, &down_})
             for (const Face& f : *faces) {
-                index_.add(f.outer);
-                index_.add(f.holes);
+                match(f.outer, faces == &up_);
+                for (const Path& h : f.holes) match(h, faces == &up_);
             }
-        index_.build();
-        if (below) split(below->region, below->topSplits);
-        if (above) split(above->region, above->bottomSplits);
-        for (const Face& f : up_) face(f, level, true);
-        for (const Face& f : down_) face(f, level, false);
+        for (uint32_t e = 0; e < edges_.size(); ++e) {
+            EdgeIndex::Edge& edge = edges_[e];
+            std::vector<IntPoint>& sp = edge.splits;
+            const double length2 = edge.length2();
+            sp.erase(std::remove_if(sp.begin(), sp.end(),
+                                    [&](const IntPoint& v) {
+                                        const double t = edge.along(v);
+                                        return v == edge.p || v == edge.q || t <= 0 || t >= length2;
+                                    }),
+                     sp.end());
+            std::sort(sp.begin(), sp.end(), [&](const IntPoint& u, const IntPoint& v) {
+                return edge.along(u) < edge.along(v);
+            });
+            sp.erase(std::unique(sp.begin(), sp.end()), sp.end());
+        }
+        id = 0;
+        if (below) take(below->region, id, below->topSplits);
+        if (above) take(above->region, id, above->bottomSplits);
+        open_.clear();
+        if (below) countWalls(below->region, below->topSplits, true);
+        if (above) countWalls(above->region, above->bottomSplits, false);
+        size_t m = 0;
+        for (const Face& f : up_) face(f, level, true, m);
+        for (const Face& f : down_) face(f, level, false, m);
+        patch(level);
     }
 
     // The walls of a slab whose two planes are done.
@@ -229,43 +273,166 @@ class SurfaceBuilder {
         return place({fromGrid(p.X), fromGrid(p.Y), 0}, level);
     }
 
-    void split(const Paths& region, EdgeSplits& splits) const {
+    // Finds for every edge of a step ring the region edge it lies on: within a step of it at
+    // both ends, and running with it (an edge of the region the step belongs to) or against it
+    // (an edge of the other region). Records the match and splits the region edge at the ends.
+    void match(const Path& ring, bool up) {
+        for (size_t i = 0, n = ring.size(); i < n; ++i) {
+            const IntPoint &u = ring[i], &w = ring[(i + 1) % n];
+            edges_.near(u, candidates_);
+            uint32_t best = kNoEdge;
+            double bestOff = 0;
+            for (uint32_t e : candidates_) {
+                const EdgeIndex::Edge& edge = edges_[e];
+                const double length2 = edge.length2();
+                if (length2 == 0) continue;
+                const double dir = static_cast<double>(w.X - u.X) * (edge.q.X - edge.p.X) +
+                                   static_cast<double>(w.Y - u.Y) * (edge.q.Y - edge.p.Y);
+                const bool sameRegion = (e < firstAbove_) == up;
+                if (sameRegion ? !(dir > 0) : !(dir < 0)) continue;
+                const double off = std::max(edge.across2(u), edge.across2(w)) / length2;
+                if (off > kOnEdgeSquared) continue;
+                const double slack = std::sqrt(kOnEdgeSquared * length2);
+                const double tu = edge.along(u), tw = edge.along(w);
+                if (tu < -slack || tu > length2 + slack || tw < -slack || tw > length2 + slack)
+                    continue;
+                if (best == kNoEdge || off < bestOff) {
+                    best = e;
+                    bestOff = off;
+                }
+            }
+            matches_.push_back(best);
+            if (best == kNoEdge) continue;
+            edges_[best].splits.push_back(u);
+            edges_[best].splits.push_back(w);
+        }
+    }
+
+    // The final splits of a region's edges, in ring order from edge `id` on.
+    void take(const Paths& region, uint32_t& id, EdgeSplits& splits) {
         splits.resize(region.size());
         for (size_t r = 0; r < region.size(); ++r) {
-            const Path& ring = region[r];
-            splits[r].resize(ring.size());
-            for (size_t i = 0, n = ring.size(); i < n; ++i) {
-                splits[r][i].clear();
-                index_.onEdge(ring[i], ring[(i + 1) % n], splits[r][i]);
+            splits[r].resize(region[r].size());
+            for (std::vector<IntPoint>& s : splits[r]) s = std::move(edges_[id++].splits);
+        }
+    }
+
+    // A step ring with the splits of the region edges its edges lie on, in millimetres.
+    void withSplits(const Path& ring, size_t& m, std::vector<Point3>& out) {
+        out.clear();
+        auto put = [&](const IntPoint& p) {
+            out.push_back({fromGrid(p.X), fromGrid(p.Y), 0});
+            ints_.push_back(p);
+        };
+        for (size_t i = 0, n = ring.size(); i < n; ++i) {
+            const IntPoint &u = ring[i], &w = ring[(i + 1) % n];
+            put(u);
+            const uint32_t e = matches_[m++];
+            if (e == kNoEdge) continue;
+            const EdgeIndex::Edge& edge = edges_[e];
+            const double tu = edge.along(u), tw = edge.along(w);
+            if (tu < tw) {
+                for (const IntPoint& p : edge.splits)
+                    if (edge.along(p) > tu && edge.along(p) < tw && !(p == u) && !(p == w)) put(p);
+            } else {
+                for (auto it = edge.splits.rbegin(); it != edge.splits.rend(); ++it)
+                    if (edge.along(*it) > tw && edge.along(*it) < tu && !(*it == u) && !(*it == w))
+                        put(*it);
             }
         }
     }
 
-    // A ring with every plane vertex that lies on its edges, in millimetres.
-    void withSplits(const Path& ring, std::vector<Point3>& out) {
-        out.clear();
-        for (size_t i = 0, n = ring.size(); i < n; ++i) {
-            out.push_back({fromGrid(ring[i].X), fromGrid(ring[i].Y), 0});
-            extra_.clear();
-            index_.onEdge(ring[i], ring[(i + 1) % n], extra_);
-            for (const IntPoint& p : extra_) out.push_back({fromGrid(p.X), fromGrid(p.Y), 0});
+    void face(const Face& f, float level, bool facingUp, size_t& m) {
+        ints_.clear();
+        withSplits(f.outer, m, outer_);
+        holes_.resize(f.holes.size());
+        for (size_t h = 0; h < f.holes.size(); ++h) withSplits(f.holes[h], m, holes_[h]);
+        all_ = outer_;
+        for (const PointArray& h : holes_) all_.insert(all_.end(), h.begin(), h.end());
+        for (const TriangleIndices& t : triangulatePolygon(outer_, holes_)) {
+            if (facingUp)
+                flat(t[0], t[1], t[2], level);
+            else
+                flat(t[1], t[0], t[2], level);
         }
     }
 
-    void face(const Face& f, float level, bool facingUp) {
-        withSplits(f.outer, outer_);
-        holes_.resize(f.holes.size());
-        for (size_t h = 0; h < f.holes.size(); ++h) withSplits(f.holes[h], holes_[h]);
-        all_ = outer_;
-        for (const PointArray& h : holes_) all_.insert(all_.end(), h.begin(), h.end());
-        const std::vector<TriangleIndices> tris = triangulatePolygon(outer_, holes_);
-        for (const TriangleIndices& t : tris) {
-            const Point3 p = place(all_[t[0]], level), q = place(all_[t[1]], level),
-                         r = place(all_[t[2]], level);
-            if (facingUp)
-                w_.triangle(p, q, r);
-            else
-                w_.triangle(q, p, r);
+    // A flat triangle of points of all_ (ints_), written and its edges counted unless the
+    // facet writers would drop it.
+    void flat(uint32_t i, uint32_t j, uint32_t k, float level) {
+        const Point3 p = place(all_[i], level), q = place(all_[j], level),
+                     r = place(all_[k], level);
+        // Near the writers' least area the test depends on which corner comes first: a thin
+        // triangle is written from whichever corner keeps it, so its patch, wound the other
+        // way, can be kept as well.
+        Facet f;
+        if (prepareFacet(p, q, r, f))
+            w_.triangle(p, q, r);
+        else if (prepareFacet(q, r, p, f))
+            w_.triangle(q, r, p);
+        else if (prepareFacet(r, p, q, f))
+            w_.triangle(r, p, q);
+        else
+            return;
+        count(ints_[i], ints_[j]);
+        count(ints_[j], ints_[k]);
+        count(ints_[k], ints_[i]);
+    }
+
+    void count(const IntPoint& u, const IntPoint& v) { ++open_[{u.X, u.Y, v.X, v.Y}]; }
+
+    // The edges of a plane that nothing partners: where rounding made the two regions'
+    // differences disagree with their outlines by a sliver a step wide. Each loop of them is
+    // filled, so the surface stays closed whatever the differences did.
+    void patch(float level) {
+        leftover_.clear();
+        for (const auto& [e, n] : open_) {
+            auto back = open_.find({e[2], e[3], e[0], e[1]});
+            const int extra = n - (back == open_.end() ? 0 : back->second);
+            for (int k = 0; k < extra; ++k)
+                leftover_.emplace(IntPoint(e[0], e[1]), IntPoint(e[2], e[3]));
+        }
+        while (!leftover_.empty()) {
+            auto it = leftover_.begin();
+            const IntPoint start = it->first;
+            IntPoint at = it->second;
+            leftover_.erase(it);
+            loop_.assign(1, start);
+            while (!(at == start)) {
+                loop_.push_back(at);
+                auto next = leftover_.find(at);
+                if (next == leftover_.end()) break;
+                at = next->second;
+                leftover_.erase(next);
+            }
+            if (!(at == start) || loop_.size() < 3) continue;
+            // The patch runs against the loop, so each of its edges meets one of the loop's.
+            std::reverse(loop_.begin(), loop_.end());
+            ints_ = loop_;
+            all_.clear();
+            for (const IntPoint& p : loop_) all_.push_back({fromGrid(p.X), fromGrid(p.Y), 0});
+            for (const TriangleIndices& t : triangulatePolygon(all_)) flat(t[0], t[1], t[2], level);
+        }
+        open_.clear();
+    }
+
+    // The edges the walls will put on a plane: the top of the region below runs against its
+    // rings, the bottom of the region above with them.
+    void countWalls(const Paths& region, const EdgeSplits& splits, bool top) {
+        for (size_t r = 0; r < region.size(); ++r) {
+            const Path& ring = region[r];
+            for (size_t i = 0, n = ring.size(); i < n; ++i) {
+                IntPoint from = ring[i];
+                auto step = [&](const IntPoint& to) {
+                    if (top)
+                        count(to, from);
+                    else
+                        count(from, to);
+                    from = to;
+                };
+                for (const IntPoint& p : splits[r][i]) step(p);
+                step(ring[(i + 1) % n]);
+            }
         }
     }
 
@@ -300,11 +467,30 @@ class SurfaceBuilder {
     MeshWriter& w_;
     SliceFrame frame_;
     float scale_;
-    PointIndex index_;
+    static constexpr uint32_t kNoEdge = UINT32_MAX;
+    EdgeIndex edges_;
+    uint32_t firstAbove_ = 0;  // edges of the region above come after those below
+    std::vector<uint32_t> candidates_, matches_;
     std::vector<Face> up_, down_;
+    struct EdgeHash {
+        size_t operator()(const std::array<cInt, 4>& e) const {
+            uint64_t h = 0;
+            for (cInt v : e) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3ull;
+            return static_cast<size_t>(h);
+        }
+    };
+    std::unordered_map<std::array<cInt, 4>, int, EdgeHash> open_;
+    struct PointHash {
+        size_t operator()(const IntPoint& p) const { return EdgeHash{}({p.X, p.Y, 0, 0}); }
+    };
+    struct PointEq {
+        bool operator()(const IntPoint& a, const IntPoint& b) const { return a == b; }
+    };
+    std::unordered_multimap<IntPoint, IntPoint, PointHash, PointEq> leftover_;
+    std::vector<IntPoint> ints_, loop_;
     std::vector<Point3> outer_, all_;
     std::vector<PointArray> holes_;
-    std::vector<IntPoint> extra_, low_, high_;
+    std::vector<IntPoint> low_, high_;
 };
 
 }  // namespace
