@@ -313,7 +313,7 @@ class SurfaceBuilder {
         splits.resize(region.size());
         for (size_t r = 0; r < region.size(); ++r) {
             splits[r].resize(region[r].size());
-            for (std::vector<IntPoint>& s : splits[r]) s = std::move(edges_[id++].splits);
+            for (std::vector<IntPoint>& s : splits[r]) s = edges_[id++].splits;
         }
     }
 

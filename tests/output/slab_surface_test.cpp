@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -44,6 +45,22 @@ class Recorder final : public FacetWriter {
         }
         if (bad) *why += " (" + std::to_string(bad) + " bad edges)";
         return bad == 0 && !facets.empty();
+    }
+    // Every directed edge meets as many running the other way: closed, consistently wound,
+    // though an edge may join four facets where two slabs touch along a line.
+    bool balanced() const {
+        std::map<std::array<float, 6>, int> edges;
+        for (const Facet& f : facets)
+            for (int k = 0; k < 3; ++k) {
+                const Point3& a = f.vertices[k];
+                const Point3& b = f.vertices[(k + 1) % 3];
+                ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
+            }
+        for (const auto& [e, n] : edges) {
+            auto it = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
+            if (it == edges.end() || it->second != n) return false;
+        }
+        return !facets.empty();
     }
     double volume() const {
         double v = 0;
@@ -272,6 +289,36 @@ TEST(SlabSurface, UnusableCoordinatesDropTheirBoundary) {
     std::string why;
     EXPECT_TRUE(r.closed(&why)) << why;
     EXPECT_NEAR(r.volume(), 0.8, 1e-4);
+}
+
+// The slice files kept as fuzzing seeds: coarse slices of the samples across Z, 1 mm thick,
+// whose slabs' surfaces are closed (the pendant's slabs at 9 and 10 mm touch along a line,
+// where four facets meet), and damaged or far-off variants (any outcome but a crash).
+TEST(SlabSurface, SeedSliceFilesGiveClosedSurfaces) {
+    const std::filesystem::path dir = std::filesystem::path(ORV_TEST_DATA) / "corpus/slice_file";
+    struct Case {
+        const char* name;
+        bool touching;
+    };
+    for (const Case& c : {Case{"ring.slc", false}, Case{"pendant.slc", true}}) {
+        SCOPED_TRACE(c.name);
+        auto file = loadSlc(dir / c.name);
+        ASSERT_TRUE(file.ok());
+        Recorder r;
+        ASSERT_TRUE(slabSurfaceToMesh(*file, r, SliceFrame::AcrossZ));
+        std::string why;
+        EXPECT_TRUE(r.balanced());
+        EXPECT_EQ(r.closed(&why), !c.touching) << why;
+        EXPECT_GT(r.volume(), 200.0);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        auto file = loadSlc(entry.path());
+        if (!file.ok()) continue;
+        Recorder r;
+        for (SliceFrame frame : {SliceFrame::AcrossZ, SliceFrame::AcrossX})
+            EXPECT_TRUE(slabSurfaceToMesh(*file, r, frame));
+    }
 }
 
 // Across X the file's (x, y) and level are model (-level, y, x); the surface stays closed and
