@@ -233,6 +233,28 @@ TEST(SlabSurface, WallsAreSplitWhereTheStepsMeetThem) {
         }
 }
 
+// Outlines taken from a twisted band, where one region's corner lies a step from the other's
+// crossing edge: the two differences round the crossing to neighbouring grid points, and the
+// sliver between them must still be closed off.
+TEST(SlabSurface, CrossingsRoundedApartStayClosed) {
+    const Ring lower = {{0.0652f, -7.7126f}, {0.0256f, -7.8386f}, {0.0109f, -7.9281f},
+                        {0.3f, -7.9281f},    {0.3f, -7.7126f},    {0.0652f, -7.7126f}};
+    const Ring upper = {{0.1022f, -7.6545f}, {0.0439f, -7.7805f},  {0.0178f, -7.8634f},
+                        {0.0044f, -7.9054f}, {-0.0067f, -7.9729f}, {0.3f, -7.9729f},
+                        {0.3f, -7.6545f},    {0.1022f, -7.6545f}};
+    auto area = [](const Ring& r) {
+        double a = 0;
+        for (size_t i = 0; i + 1 < r.size(); ++i)
+            a += (double{r[i].x} * r[i + 1].y - double{r[i + 1].x} * r[i].y) / 2;
+        return a;
+    };
+    Recorder r;
+    ASSERT_TRUE(slabSurfaceToMesh(stack({{lower}, {upper}}), r, SliceFrame::AcrossZ));
+    std::string why;
+    EXPECT_TRUE(r.closed(&why)) << why;
+    EXPECT_NEAR(r.volume(), (area(lower) + area(upper)) * 0.1, 1e-6);
+}
+
 // An empty record between two stacked slabs (the slicer writes one above a part's last
 // contour) and a gap of missing layers both leave each part closed on its own: the top of the
 // lower part and the bottom of the upper one are whole faces, and nothing fills the gap.
