@@ -244,6 +244,7 @@ class SurfaceBuilder {
         if (below) take(below->region, id, below->topSplits);
         if (above) take(above->region, id, above->bottomSplits);
         open_.clear();
+        pieces_.clear();
         if (below) countWalls(below->region, below->topSplits, true);
         if (above) countWalls(above->region, above->bottomSplits, false);
         size_t m = 0;
@@ -406,6 +407,7 @@ class SurfaceBuilder {
                 leftover_.erase(next);
             }
             if (!(at == start) || loop_.size() < 3) continue;
+            if (splitWall()) continue;
             // The patch runs against the loop, so each of its edges meets one of the loop's.
             std::reverse(loop_.begin(), loop_.end());
             ints_ = loop_;
@@ -416,18 +418,77 @@ class SurfaceBuilder {
         open_.clear();
     }
 
+    // A loop too thin to fill: all its corners lie within a step of one line, where a region's
+    // corner sits a fraction of a step beside the other's outline. Splitting the wall pieces
+    // among its edges at the corners that lie on them makes its edges meet in pairs, without
+    // a facet the writers would drop. False, changing nothing, when the loop is not that thin
+    // or an edge that needs a split is not a wall's.
+    bool splitWall() {
+        const size_t n = loop_.size();
+        size_t longest = 0;
+        double length2 = -1;
+        for (size_t k = 0; k < n; ++k) {
+            const double d = distance2(loop_[k], loop_[(k + 1) % n]);
+            if (d > length2) {
+                length2 = d;
+                longest = k;
+            }
+        }
+        if (!(length2 > 0)) return false;
+        const IntPoint &a = loop_[longest], &b = loop_[(longest + 1) % n];
+        for (const IntPoint& v : loop_)
+            if (across2(a, b, v) > kOnEdgeSquared * length2) return false;
+        // Per edge of the loop, the corners strictly inside it.
+        wallSplits_.clear();
+        for (size_t k = 0; k < n; ++k) {
+            const IntPoint &u = loop_[k], &w = loop_[(k + 1) % n];
+            const double len2 = distance2(u, w);
+            auto piece = pieces_.end();
+            for (const IntPoint& v : loop_) {
+                if (v == u || v == w) continue;
+                const double along = static_cast<double>(v.X - u.X) * (w.X - u.X) +
+                                     static_cast<double>(v.Y - u.Y) * (w.Y - u.Y);
+                if (along <= 0 || along >= len2) continue;
+                if (piece == pieces_.end()) piece = pieces_.find({u.X, u.Y, w.X, w.Y});
+                if (piece == pieces_.end()) return false;
+                wallSplits_.emplace_back(&piece->second, v);
+            }
+        }
+        for (const auto& [piece, v] : wallSplits_) {
+            std::vector<IntPoint>& splits = *piece->splits;
+            if (std::find(splits.begin(), splits.end(), v) != splits.end()) continue;
+            splits.push_back(v);
+            const IntPoint from = piece->from;
+            std::sort(splits.begin(), splits.end(), [&](const IntPoint& p, const IntPoint& q) {
+                return distance2(from, p) < distance2(from, q);
+            });
+        }
+        return true;
+    }
+
+    static double distance2(const IntPoint& p, const IntPoint& q) {
+        const double dx = static_cast<double>(q.X - p.X), dy = static_cast<double>(q.Y - p.Y);
+        return dx * dx + dy * dy;
+    }
+    // Squared distance of v from the line a-b, times the squared length of a-b.
+    static double across2(const IntPoint& a, const IntPoint& b, const IntPoint& v) {
+        const double c = static_cast<double>(b.X - a.X) * static_cast<double>(v.Y - a.Y) -
+                         static_cast<double>(b.Y - a.Y) * static_cast<double>(v.X - a.X);
+        return c * c;
+    }
+
     // The edges the walls will put on a plane: the top of the region below runs against its
     // rings, the bottom of the region above with them.
-    void countWalls(const Paths& region, const EdgeSplits& splits, bool top) {
+    void countWalls(const Paths& region, EdgeSplits& splits, bool top) {
         for (size_t r = 0; r < region.size(); ++r) {
             const Path& ring = region[r];
             for (size_t i = 0, n = ring.size(); i < n; ++i) {
                 IntPoint from = ring[i];
                 auto step = [&](const IntPoint& to) {
-                    if (top)
-                        count(to, from);
-                    else
-                        count(from, to);
+                    const IntPoint& u = top ? to : from;
+                    const IntPoint& v = top ? from : to;
+                    count(u, v);
+                    pieces_[{u.X, u.Y, v.X, v.Y}] = {&splits[r][i], ring[i]};
                     from = to;
                 };
                 for (const IntPoint& p : splits[r][i]) step(p);
@@ -488,6 +549,14 @@ class SurfaceBuilder {
     };
     std::unordered_multimap<IntPoint, IntPoint, PointHash, PointEq> leftover_;
     std::vector<IntPoint> ints_, loop_;
+    // Each wall piece on the plane, by its counted direction: the splits of its ring edge and
+    // the edge's first corner.
+    struct Piece {
+        std::vector<IntPoint>* splits = nullptr;
+        IntPoint from;
+    };
+    std::unordered_map<std::array<cInt, 4>, Piece, EdgeHash> pieces_;
+    std::vector<std::pair<Piece*, IntPoint>> wallSplits_;
     std::vector<Point3> outer_, all_;
     std::vector<PointArray> holes_;
     std::vector<IntPoint> low_, high_;
