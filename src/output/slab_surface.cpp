@@ -23,8 +23,7 @@ using ClipperLib::Paths;
 
 // The facet writers' grid: roundToGrid(v) == fromGrid(toGrid(v)) bit for bit.
 constexpr double kGridPerMm = 10000.0;
-// Far beyond any piece, and small enough that products of two coordinates stay exact in the
-// doubles the geometric tests use and inside the range Clipper accepts.
+// A kilometre: far beyond any piece, and far inside the range Clipper accepts.
 constexpr double kMaxGrid = 1e6 * kGridPerMm;
 // How far a step's edge may stray from the region edge it lies on: Clipper rounds the
 // crossing points it adds to the grid, within half a step of both edges in each axis, so

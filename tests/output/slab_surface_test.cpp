@@ -255,6 +255,20 @@ TEST(SlabSurface, CrossingsRoundedApartStayClosed) {
     EXPECT_NEAR(r.volume(), (area(lower) + area(upper)) * 0.1, 1e-6);
 }
 
+// Outlines taken from a ring shank, where a corner of the upper region lies a thirtieth of a
+// step beside the lower one's edge: the step between them has a corner whose triangle is too
+// thin for the facet writers, so the walls are split there instead.
+TEST(SlabSurface, CornerBesideAnOutlineStaysClosed) {
+    const Ring lower = {{1.2027f, 0.9178f}, {0.0498f, 0.9518f}, {-0.0509f, -0.9728f},
+                        {1.5f, -0.9728f},   {1.5f, 0.9178f},    {1.2027f, 0.9178f}};
+    const Ring upper = {{0.8733f, 0.9487f}, {0.0497f, 0.9502f}, {-0.0496f, -0.9475f},
+                        {1.5f, -0.9475f},   {1.5f, 0.9487f},    {0.8733f, 0.9487f}};
+    Recorder r;
+    ASSERT_TRUE(slabSurfaceToMesh(stack({{lower}, {upper}}), r, SliceFrame::AcrossZ));
+    std::string why;
+    EXPECT_TRUE(r.closed(&why)) << why;
+}
+
 // An empty record between two stacked slabs (the slicer writes one above a part's last
 // contour) and a gap of missing layers both leave each part closed on its own: the top of the
 // lower part and the bottom of the upper one are whole faces, and nothing fills the gap.
