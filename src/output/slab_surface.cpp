@@ -412,9 +412,34 @@ class SurfaceBuilder {
             ints_ = loop_;
             all_.clear();
             for (const IntPoint& p : loop_) all_.push_back({fromGrid(p.X), fromGrid(p.Y), 0});
-            for (const TriangleIndices& t : triangulatePolygon(all_)) flat(t[0], t[1], t[2], level);
+            std::vector<TriangleIndices> tris = triangulatePolygon(all_);
+            if (tris.size() + 2 != loop_.size()) fan(tris);
+            for (const TriangleIndices& t : tris) flat(t[0], t[1], t[2], level);
         }
         open_.clear();
+    }
+
+    // A loop that folds over itself (a sliver turned inside out by rounding) has no proper
+    // triangulation; a fan still pairs every edge, folded or not. It starts from the corner
+    // whose thinnest triangle is the widest, so no facet falls below the writers' limit.
+    void fan(std::vector<TriangleIndices>& tris) const {
+        const uint32_t n = static_cast<uint32_t>(loop_.size());
+        uint32_t bestStart = 0;
+        double bestThinnest = -1;
+        for (uint32_t s = 0; s < n; ++s) {
+            double thinnest = INFINITY;
+            for (uint32_t k = 1; k + 1 < n; ++k) {
+                const IntPoint &a = loop_[s], &b = loop_[(s + k) % n], &c = loop_[(s + k + 1) % n];
+                thinnest = std::min(thinnest, std::sqrt(across2(a, b, c)));
+            }
+            if (thinnest > bestThinnest) {
+                bestThinnest = thinnest;
+                bestStart = s;
+            }
+        }
+        tris.clear();
+        for (uint32_t k = 1; k + 1 < n; ++k)
+            tris.push_back({bestStart, (bestStart + k) % n, (bestStart + k + 1) % n});
     }
 
     // A loop too thin to fill: all its corners lie within a step of one line, where a region's

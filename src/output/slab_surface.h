@@ -18,15 +18,15 @@
 // - every edge of a step finds the region edge it lies on, and that wall edge is split at the
 //   step's corners, so no T-junction is left where a step's boundary meets a wall;
 // - edges still without a partner on a plane (the two differences can round one crossing to
-//   neighbouring points) form small loops: a loop is filled, or, when it is too thin for a
-//   facet the writers keep, the wall pieces along it are split at its corners.
+//   neighbouring points) form small loops: a loop is filled (by a fan where rounding folded
+//   it over itself), or, when it is too thin for a facet the writers keep, the wall pieces
+//   along it are split at its corners.
 //
 // Regions come from regionRings (loops of a self-crossing boundary kept as the slabs keep
 // them, holes by nesting); a boundary with a coordinate beyond a kilometre or not finite is
 // dropped. Limits: regions that touch one another only along an edge or at a point make edges
-// of four facets there (two solids touching); a loop that is neither fillable nor along one
-// line stays open (seen once, three edges, in 120,000 facets); coordinates beyond about
-// 800 mm lose the grid's resolution in single precision, as in every facet file.
+// of four facets there (two solids touching); coordinates beyond about 800 mm lose the
+// grid's resolution in single precision, as in every facet file.
 #include "output/mesh_writer.h"
 #include "output/slc.h"
 

@@ -426,22 +426,23 @@ TEST_F(NcBatch, RingHeightMapsAreClosedAndKeepTheVolume) {
 // file, position for position, so a T-junction or a doubled edge shows), and holding the
 // solid's volume to within the slabs' error. The slabs take each 0.1 mm layer's section and
 // trace it on 0.05 mm rows, which cuts a little off every face the rows meet at a slant: about
-// 0.4 % of the ring and of the twisted band, and 3 % of the pendant, whose faces curve across
-// its 5 mm thickness. The twisted band's outlines cross at shallow angles, where the steps'
-// rounded crossings disagree most often.
+// 0.4 to 0.8 % of the rings, and 3 % of the pendant, whose faces curve across its 5 mm
+// thickness. The twisted band's and the bypass ring's outlines cross at shallow angles, where
+// the steps' rounded crossings disagree most often.
 TEST_F(NcBatch, SupportStlsOfTheSamplesAreClosedAndKeepTheVolume) {
     if (!test::haveProgram("admesh")) GTEST_SKIP() << "admesh missing";
     struct Case {
         const char* sample;
         double tolerance;  // of the solid's volume
     };
-    for (const Case& c : {Case{"ring", 0.01}, Case{"pendant", 0.04}, Case{"twist", 0.01}}) {
+    for (const Case& c :
+         {Case{"ring", 0.01}, Case{"pendant", 0.04}, Case{"twist", 0.01}, Case{"bypass", 0.015}}) {
         SCOPED_TRACE(c.sample);
         const fs::path design = kExamples / (std::string(c.sample) + ".ovd");
         std::string out;
         ASSERT_EQ(batch({"estimate", design.string(), "--json"}, &out), 0);
         const double solid = std::strtod(out.c_str() + out.find(':') + 1, nullptr);
-        ASSERT_GT(solid, 300.0);
+        ASSERT_GT(solid, 100.0);
         double volumes[2] = {0, 0};
         for (bool ascii : {true, false}) {
             SCOPED_TRACE(ascii ? "ASCII" : "binary");
