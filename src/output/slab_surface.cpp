@@ -194,6 +194,8 @@ class SurfaceBuilder {
         static const Paths kNone;
         const Paths& a = below ? below->region : kNone;
         const Paths& b = above ? above->region : kNone;
+        // Two runs: a crossing that bounds both a step up and a step down may round to
+        // neighbouring points in each; patch() settles the sliver that leaves.
         difference(a, b, up_);
         difference(b, a, down_);
         edges_.reset();
