@@ -1,11 +1,13 @@
 // Feeds arbitrary bytes to the slice-file reader, then to what the slice viewer and the mesh
-// conversion do with a file that was read: draw every layer and build the slabs.
+// conversion do with a file that was read: draw every layer, build the slabs and their outer
+// surface.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "app/slice_viewer.h"
 #include "output/mesh_writer.h"
+#include "output/slab_surface.h"
 #include "view/line_renderer.h"
 
 namespace {
@@ -43,5 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CountingMesh mesh;
     for (bool caps : {false, true})
         (void)orv::slicesToMesh(viewer.file, mesh, caps, orv::SliceFrame::AcrossZ);
+    (void)orv::slabSurfaceToMesh(viewer.file, mesh, orv::SliceFrame::AcrossX);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "base/ui_strings.h"
 #include "model/object_list.h"
+#include "output/slab_surface.h"
 #include "output/slc.h"
 #include "output/slice_order.h"
 #include "output/slicer.h"
@@ -301,10 +302,9 @@ Status support(const ObjectList& objects, MeshWriter& writer, const ScanOptions&
     const std::string bytes = slc.str();
     auto file = readSlc({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!file.ok()) return file.status();
-    writer.begin();
-    const bool done = slicesToMesh(*file, writer, false, SliceFrame::AcrossX, nullptr);
-    writer.end();
-    return done ? Status{} : Status::cancelled();
+    // The slices were the long part and took the progress; the surface follows at once.
+    slabSurfaceToMesh(*file, writer, SliceFrame::AcrossX, nullptr);
+    return {};
 }
 
 }  // namespace

@@ -400,29 +400,48 @@ struct Ring {
     int parent = -1;                   // the ring it is a hole of
 };
 
+// The layer's boundaries that enclose something, self-crossing ones cut into their loops
+// (kept in `loops`, a deque, so the rings' spans stay valid), with their nesting.
+void gatherRings(const SlcLayer& layer, std::vector<Ring>& rings,
+                 std::deque<std::vector<SlcPoint>>& loops) {
+    rings.clear();
+    loops.clear();
+    for (const SlcBoundary& b : layer.boundaries) {
+        std::span<const SlcPoint> p(b.points);
+        if (p.size() >= 2 && p.front() == p.back()) p = p.first(p.size() - 1);
+        if (p.size() < 3) continue;
+        const double area = signedArea(p);
+        if (area == 0) continue;
+        const size_t before = loops.size();
+        if (!untangle(p, area, loops)) {
+            rings.push_back({p, area});
+            continue;
+        }
+        for (size_t k = before; k < loops.size(); ++k)
+            rings.push_back({loops[k], signedArea(loops[k])});
+    }
+    for (size_t i = 0; i < rings.size(); ++i) {
+        for (size_t j = 0; j < rings.size(); ++j)
+            if (i != j && inside(rings[i].points[0], rings[j].points)) ++rings[i].depth;
+    }
+    for (size_t i = 0; i < rings.size(); ++i) {
+        if (rings[i].depth % 2 == 0) continue;
+        for (size_t j = 0; j < rings.size(); ++j)
+            if (rings[j].depth == rings[i].depth - 1 &&
+                inside(rings[i].points[0], rings[j].points)) {
+                rings[i].parent = static_cast<int>(j);
+                break;
+            }
+    }
+}
+
 class SlabBuilder {
   public:
     SlabBuilder(MeshWriter& w, SliceFrame frame, float scale)
         : w_(w), frame_(frame), scale_(scale) {}
 
     void layer(const SlcLayer& layer, float bottom, float top, bool caps) {
-        rings_.clear();
-        loops_.clear();
-        for (const SlcBoundary& b : layer.boundaries) {
-            std::span<const SlcPoint> p(b.points);
-            if (p.size() >= 2 && p.front() == p.back()) p = p.first(p.size() - 1);
-            if (p.size() < 3) continue;
-            const double area = signedArea(p);
-            if (area == 0) continue;
-            const size_t before = loops_.size();
-            if (!untangle(p, area, loops_)) {
-                rings_.push_back({p, area});
-                continue;
-            }
-            for (size_t k = before; k < loops_.size(); ++k)
-                rings_.push_back({loops_[k], signedArea(loops_[k])});
-        }
-        nest();
+        gatherRings(layer, rings_, loops_);
         for (const Ring& r : rings_) walls(r, bottom, top);
         if (caps) capAll(bottom, top);
     }
@@ -437,22 +456,6 @@ class SlabBuilder {
         level *= scale_;
         if (frame_ == SliceFrame::AcrossX) return {-level, p.y, p.x};
         return {p.x, p.y, level};
-    }
-
-    void nest() {
-        for (size_t i = 0; i < rings_.size(); ++i) {
-            for (size_t j = 0; j < rings_.size(); ++j)
-                if (i != j && inside(rings_[i].points[0], rings_[j].points)) ++rings_[i].depth;
-        }
-        for (size_t i = 0; i < rings_.size(); ++i) {
-            if (rings_[i].depth % 2 == 0) continue;
-            for (size_t j = 0; j < rings_.size(); ++j)
-                if (rings_[j].depth == rings_[i].depth - 1 &&
-                    inside(rings_[i].points[0], rings_[j].points)) {
-                    rings_[i].parent = static_cast<int>(j);
-                    break;
-                }
-        }
     }
 
     // Outer rings run anticlockwise and holes clockwise when the walls face out.
@@ -514,6 +517,19 @@ class SlabBuilder {
 };
 
 }  // namespace
+
+std::vector<std::vector<SlcPoint>> regionRings(const SlcLayer& layer) {
+    std::vector<Ring> rings;
+    std::deque<std::vector<SlcPoint>> loops;
+    gatherRings(layer, rings, loops);
+    std::vector<std::vector<SlcPoint>> out;
+    out.reserve(rings.size());
+    for (const Ring& r : rings) {
+        std::vector<SlcPoint>& ring = out.emplace_back(r.points.begin(), r.points.end());
+        if ((r.area > 0) != (r.depth % 2 == 0)) std::reverse(ring.begin(), ring.end());
+    }
+    return out;
+}
 
 bool slicesToMesh(const SliceFile& file, MeshWriter& writer, bool caps, SliceFrame frame,
                   Progress* progress) {

@@ -126,6 +126,12 @@ enum class SliceFrame { AcrossZ, AcrossX };
 
 enum class SliceMeshFormat { StlAscii, StlBinary, DxfFaces };
 
+// The boundaries of a layer as the edges of its region: the repeated last vertex left off,
+// boundaries without area dropped, self-crossing ones cut into loops as the slabs below cut
+// them, and every ring wound with the region on its left (outer rings anticlockwise, holes
+// clockwise seen from above) whatever its order or winding in the file.
+std::vector<std::vector<SlcPoint>> regionRings(const SlcLayer& layer);
+
 // Every layer as a slab: walls along each boundary and, with caps, the layer's region
 // (outer boundaries minus holes) at the slab's top and, facing down, at its bottom. A slab
 // reaches from its level up one thickness; it starts at the top of the previous record when

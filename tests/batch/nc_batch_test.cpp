@@ -421,5 +421,77 @@ TEST_F(NcBatch, RingHeightMapsAreClosedAndKeepTheVolume) {
     }
 }
 
+// The building-support meshes of the samples, in both formats: closed in one part as admesh
+// reads them, every edge joining exactly two facets of opposite sense (read from the binary
+// file, position for position, so a T-junction or a doubled edge shows), and holding the
+// solid's volume to within the slabs' error. The slabs take each 0.1 mm layer's section and
+// trace it on 0.05 mm rows, which cuts a little off every face the rows meet at a slant: about
+// 0.4 to 0.8 % of the rings, and 3 % of the pendant, whose faces curve across its 5 mm
+// thickness. The twisted band's and the bypass ring's outlines cross at shallow angles, where
+// the steps' rounded crossings disagree most often.
+TEST_F(NcBatch, SupportStlsOfTheSamplesAreClosedAndKeepTheVolume) {
+    if (!test::haveProgram("admesh")) GTEST_SKIP() << "admesh missing";
+    struct Case {
+        const char* sample;
+        double tolerance;  // of the solid's volume
+    };
+    for (const Case& c :
+         {Case{"ring", 0.01}, Case{"pendant", 0.04}, Case{"twist", 0.01}, Case{"bypass", 0.015}}) {
+        SCOPED_TRACE(c.sample);
+        const fs::path design = kExamples / (std::string(c.sample) + ".ovd");
+        std::string out;
+        ASSERT_EQ(batch({"estimate", design.string(), "--json"}, &out), 0);
+        const double solid = std::strtod(out.c_str() + out.find(':') + 1, nullptr);
+        ASSERT_GT(solid, 100.0);
+        double volumes[2] = {0, 0};
+        for (bool ascii : {true, false}) {
+            SCOPED_TRACE(ascii ? "ASCII" : "binary");
+            const fs::path stl = dir / (std::string(c.sample) + (ascii ? "_a.stl" : "_b.stl"));
+            std::vector<std::string> args = {"heightmap", design.string(), stl.string(), "--kind",
+                                             "support"};
+            if (ascii) args.push_back("--ascii");
+            std::string err;
+            ASSERT_EQ(batch(args, nullptr, &err), 0) << err;
+            const std::string report = test::commandOutput("admesh -e -d " + stl.string());
+            EXPECT_GT(admeshField(report, "Number of facets"), 1000) << report;
+            EXPECT_EQ(admeshField(report, "Total disconnected facets"), 0) << report;
+            EXPECT_EQ(admeshField(report, "Number of parts"), 1) << report;
+            EXPECT_EQ(admeshField(report, "Degenerate facets"), 0) << report;
+            EXPECT_EQ(admeshField(report, "Facets reversed"), 0) << report;
+            EXPECT_EQ(admeshField(report, "Backwards edges"), 0) << report;
+            const size_t v = report.find("Volume");
+            ASSERT_NE(v, std::string::npos);
+            volumes[ascii] = admeshField(report.substr(v), "Volume");
+            EXPECT_NEAR(volumes[ascii], solid, solid * c.tolerance);
+            RecordProperty(std::string(c.sample) + (ascii ? "_ascii" : "_binary") + "_volume",
+                           std::to_string(volumes[ascii]));
+            if (ascii) continue;
+            std::ifstream in(stl, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            ASSERT_GE(bytes.size(), 84u);
+            uint32_t n = 0;
+            std::memcpy(&n, bytes.data() + 80, 4);
+            ASSERT_EQ(bytes.size(), 84u + 50u * n);
+            std::map<std::array<float, 6>, int> edges;
+            for (uint32_t f = 0; f < n; ++f) {
+                float p[9];
+                std::memcpy(p, bytes.data() + 84 + 50 * f + 12, sizeof p);
+                for (int k = 0; k < 3; ++k) {
+                    const float* a = p + 3 * k;
+                    const float* b = p + 3 * ((k + 1) % 3);
+                    ++edges[{a[0], a[1], a[2], b[0], b[1], b[2]}];
+                }
+            }
+            int bad = 0;
+            for (const auto& [e, count] : edges) {
+                auto back = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
+                if (count != 1 || back == edges.end() || back->second != 1) ++bad;
+            }
+            EXPECT_EQ(bad, 0) << "edges not joining exactly two facets of opposite sense";
+        }
+        EXPECT_NEAR(volumes[0], volumes[1], solid * 1e-5);
+    }
+}
+
 }  // namespace
 }  // namespace orv

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <sstream>
 #include <vector>
 
 #include "output/estimate.h"
+#include "output/slc.h"
+#include "output/slicer.h"
 #include "solids.h"
 
 namespace orv {
@@ -191,10 +194,65 @@ TEST(HeightMapStl, RotaryBarAroundTheAxisIsSolidToTheAxis) {
     EXPECT_NEAR(r.volume(), solid, solid * 0.01);
 }
 
+// The support mesh is the outer surface of 0.1 mm slabs across X: one closed surface, facing
+// out, whose volume is the solid's to within the slabs' and cells' error, written as one
+// well-formed file in either format.
+TEST(HeightMapStl, SupportIsTheClosedSurfaceOfItsSlabs) {
+    const ObjectList list =
+        listOf(test::sphere({1, 0, 0}, 3.0f), test::box({-4, -4, -4}, {0, 0, -2}));
+    Recorder r;
+    ASSERT_TRUE(writeHeightMapMesh(list, HeightMapKind::Support, {}, r).ok());
+    EXPECT_EQ(r.begun, 1);
+    EXPECT_EQ(r.ended, 1);
+    std::string why;
+    EXPECT_TRUE(r.closed(&why)) << why;
+    EstimateOptions o;
+    o.cell = 0.05f;
+    const double solid = estimateSolid(list, o).volume;
+    EXPECT_NEAR(r.volume(), solid, solid * 0.01);
+    // Exactly the slabs' volume: the regions of the slices, each 0.1 mm thick.
+    SliceJob job;
+    job.thickness = 0.1;
+    job.xy = 0.05;
+    job.frame = SliceFrame::AcrossX;
+    std::stringstream slc(std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(sliceObjects(list, job, slc).status.ok());
+    const std::string sliced = slc.str();
+    auto file = readSlc({reinterpret_cast<const uint8_t*>(sliced.data()), sliced.size()});
+    ASSERT_TRUE(file.ok());
+    double slabs = 0;
+    for (const SlcLayer& layer : file->layers)
+        for (const std::vector<SlcPoint>& ring : regionRings(layer))
+            for (size_t i = 0; i < ring.size(); ++i) {
+                const SlcPoint &p = ring[i], &q = ring[(i + 1) % ring.size()];
+                slabs += (double{p.x} * q.y - double{q.x} * p.y) / 2 * 0.1;
+            }
+    EXPECT_NEAR(r.volume(), slabs, slabs * 1e-4);
+    // Flat facets lie on the slice planes, whole multiples of 0.1 mm in X.
+    for (const Facet& f : r.facets) {
+        if (std::fabs(f.normal.x) < 0.999f) continue;
+        for (const Point3& p : f.vertices) EXPECT_NEAR(p.x * 10, std::round(p.x * 10), 1e-3);
+    }
+
+    std::stringstream ascii, binary;
+    ASSERT_TRUE(writeHeightMapStl(list, HeightMapKind::Support, {}, true, ascii).ok());
+    ASSERT_TRUE(writeHeightMapStl(list, HeightMapKind::Support, {}, false, binary).ok());
+    const std::string text = ascii.str(), bytes = binary.str();
+    EXPECT_EQ(text.rfind("solid Orivanta\r\n", 0), 0u);
+    EXPECT_EQ(text.find("solid Orivanta", 1), std::string::npos);
+    EXPECT_EQ(text.find("endsolid"), text.size() - 10);
+    ASSERT_GE(bytes.size(), 84u);
+    uint32_t count = 0;
+    std::memcpy(&count, bytes.data() + 80, 4);
+    EXPECT_EQ(count, r.facets.size());
+    EXPECT_EQ(bytes.size(), 84u + 50u * count);
+}
+
 TEST(HeightMapStl, SameBytesOnOneAndTwoThreadsAndNothingForNoSolid) {
     const ObjectList list =
         listOf(test::sphere({1, 0, 0}, 3.0f), test::box({-4, -4, -4}, {0, 0, -2}));
-    for (HeightMapKind kind : {HeightMapKind::ThreeAxis, HeightMapKind::Rotary}) {
+    for (HeightMapKind kind :
+         {HeightMapKind::ThreeAxis, HeightMapKind::Rotary, HeightMapKind::Support}) {
         SCOPED_TRACE(static_cast<int>(kind));
         std::string bytes[2];
         for (int t : {1, 2}) {
