@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -71,16 +72,56 @@ constexpr size_t kHeaderSize = 80;
 
 StlAsciiFormatter::StlAsciiFormatter() : cache_(size_t{1} << kCacheBits) {}
 
+char* formatUnitG6(char* p, float v) {
+    const double x = std::abs(static_cast<double>(v));
+    // The decade fixes how many places six significant digits take: "0." and 6 to 9 places.
+    int places = 0;
+    double scale = 0.0;
+    if (x >= 0.1 && x < 1.0) {
+        places = 6, scale = 1e6;
+    } else if (x >= 0.01 && x < 0.1) {
+        places = 7, scale = 1e7;
+    } else if (x >= 0.001 && x < 0.01) {
+        places = 8, scale = 1e8;
+    } else if (x >= 0.0001 && x < 0.001) {
+        places = 9, scale = 1e9;
+    } else {
+        return nullptr;  // outside the unit range, zero or not a number
+    }
+    // A float has 24 significant bits, so x * scale (below 1e6) is off the exact product by
+    // about 1e-10: anything not within 1e-6 of a half rounds as the exact value does.
+    const double scaled = x * scale;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::abs(fraction - 0.5) < 1e-6) return nullptr;
+    auto digits = static_cast<uint32_t>(whole) + (fraction > 0.5 ? 1u : 0u);
+    if (digits >= 1000000u) return nullptr;  // rounds up into the next decade
+    if (v < 0) *p++ = '-';
+    *p++ = '0';
+    *p++ = '.';
+    for (int zeros = places - 6; zeros > 0; --zeros) *p++ = '0';
+    char six[6];
+    for (int i = 5; i >= 0; --i, digits /= 10) six[i] = static_cast<char>('0' + digits % 10);
+    int keep = 6;
+    while (six[keep - 1] == '0') --keep;  // the leading digit is never 0
+    std::memcpy(p, six, static_cast<size_t>(keep));
+    return p + keep;
+}
+
 // C's "%g" of the float promoted to double: six significant digits, trailing zeros dropped,
-// at most 12 characters ("-1.23457e+38", "-0.000123457").
+// at most 12 characters ("-1.23457e+38", "-0.000123457"). Normals' parts rarely repeat, so
+// the unit range, where all of them lie, has a quicker way than the general conversion.
 char* StlAsciiFormatter::appendNumber(char* p, float v) {
     const uint32_t bits = std::bit_cast<uint32_t>(v);
     CachedNumber& c = cache_[(bits * 0x9E3779B1u) >> (32 - kCacheBits)];
     if (c.length == 0 || c.bits != bits) {
         c.bits = bits;
-        auto r = std::to_chars(c.text, c.text + sizeof c.text, static_cast<double>(v),
-                               std::chars_format::general, 6);
-        c.length = static_cast<uint8_t>(r.ptr - c.text);
+        char* end = formatUnitG6(c.text, v);
+        if (!end)
+            end = std::to_chars(c.text, c.text + sizeof c.text, static_cast<double>(v),
+                                std::chars_format::general, 6)
+                      .ptr;
+        c.length = static_cast<uint8_t>(end - c.text);
     }
     std::memcpy(p, c.text, sizeof c.text);  // whole slot: kMaxFacetBytes leaves room
     return p + c.length;

@@ -36,6 +36,11 @@ class StreamBuffer {
     size_t used_ = 0;
 };
 
+// C's "%g" of a float whose magnitude lies in [0.0001, 1), written at `p`; returns the end, or
+// nullptr for any other value and for the rare value too near a rounding tie to be sure of,
+// which the caller then formats the general way.
+char* formatUnitG6(char* p, float v);
+
 // The facet block of ASCII STL. Numbers are printed as C's "%g" would.
 class StlAsciiFormatter final : public FacetFormatter {
   public:

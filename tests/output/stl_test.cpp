@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <random>
@@ -215,6 +216,43 @@ TEST(StlAscii, LayoutOfOneFacet) {
               "        endloop\r\n"
               "    endfacet\r\n"
               "endsolid\r\n");
+}
+
+// Normals' parts take a quicker way than the general conversion; it must print exactly what
+// printf's "%g" prints, at the decade edges (where the number of places changes and where
+// rounding carries into the next decade) and across the range, and give way outside it.
+// (Checked once for every float of the range; this is a sample.)
+TEST(StlAscii, UnitRangeNumbersMatchPrintfG) {
+    std::vector<float> values;
+    for (double edge : {1.0, 0.1, 0.01, 0.001, 0.0001}) {
+        float v = static_cast<float>(edge);
+        for (int k = 0; k < 40; ++k) v = std::nextafter(v, 0.0f);
+        for (int k = 0; k < 80; ++k) values.push_back(v = std::nextafter(v, 2.0f));
+    }
+    for (float v : {0.5f, 0.25f, 0.125f, 0.0009999995f, 0.000123456f, 0.70710677f, 0.99999946f})
+        values.push_back(v);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> logs(-4.0f, 0.0f);
+    for (int i = 0; i < 100000; ++i) values.push_back(std::pow(10.0f, logs(rng)));
+    size_t fast = 0;
+    char ours[32], theirs[32];
+    for (float magnitude : values)
+        for (float v : {magnitude, -magnitude}) {
+            std::snprintf(theirs, sizeof theirs, "%g", static_cast<double>(v));
+            char* end = formatUnitG6(ours, v);
+            const bool inRange = std::abs(v) >= 0.0001 && std::abs(v) < 1.0;
+            if (!inRange) {
+                EXPECT_EQ(end, nullptr) << theirs;
+                continue;
+            }
+            if (!end) continue;  // near a tie: the general way prints it
+            ++fast;
+            ASSERT_EQ(std::string(ours, end), theirs) << std::hexfloat << v;
+        }
+    EXPECT_GT(fast, values.size());  // the quick way takes nearly all of them
+    for (float v : {0.0f, -0.0f, 1.0f, 99.5f, 1e-5f, std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::infinity()})
+        EXPECT_EQ(formatUnitG6(ours, v), nullptr) << v;
 }
 
 TEST(StlAscii, NumbersMatchPrintfG) {
