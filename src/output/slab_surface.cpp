@@ -31,7 +31,12 @@ constexpr double kMaxGrid = 1e6 * kGridPerMm;
 constexpr double kOnEdgeSquared = 1.0;
 // Cells of the edge index: 0.2 mm, a few contour vertices each.
 constexpr int kCellShift = 11;
-constexpr double kCellSize = 1 << kCellShift;
+// Each edge is sampled every half cell. Outlines so long that this would take more samples
+// than this, plus a few per edge, get larger cells: a larger cell lists more candidates,
+// never fewer, so only the time a damaged or absurd file takes changes. A layer of a piece
+// takes a few thousand samples.
+constexpr double kSampleBudget = 1 << 16;
+constexpr double kSamplesPerEdge = 16;
 
 bool toGrid(float v, cInt& out) {
     const double s = static_cast<double>(v) * kGridPerMm + 0.5;
@@ -128,9 +133,14 @@ class EdgeIndex {
         }
     };
 
-    void reset() {
+    // Empties the index for `count` edges of `totalLength` grid steps in all.
+    void reset(size_t count, double totalLength) {
         edges_.clear();
         cells_.clear();
+        const double budget = kSampleBudget + kSamplesPerEdge * static_cast<double>(count);
+        shift_ = kCellShift;
+        while (shift_ < 50 && 2.0 * totalLength / std::ldexp(1.0, shift_) > budget) ++shift_;
+        cellSize_ = std::ldexp(1.0, shift_);
     }
     void add(const IntPoint& p, const IntPoint& q) {
         const uint32_t id = static_cast<uint32_t>(edges_.size());
@@ -138,12 +148,12 @@ class EdgeIndex {
         // Samples half a cell apart: every point within a step of the edge lies in a sample's
         // cell or a neighbouring one.
         const double dx = static_cast<double>(q.X - p.X), dy = static_cast<double>(q.Y - p.Y);
-        const int samples = static_cast<int>(std::ceil(std::hypot(dx, dy) / (kCellSize / 2))) + 1;
+        const int samples = static_cast<int>(std::ceil(std::hypot(dx, dy) / (cellSize_ / 2))) + 1;
         keys_.clear();
         for (int s = 0; s <= samples; ++s) {
             const double t = static_cast<double>(s) / samples;
-            keys_.push_back(key(static_cast<cInt>(std::floor((p.X + t * dx) / kCellSize)),
-                                static_cast<cInt>(std::floor((p.Y + t * dy) / kCellSize))));
+            keys_.push_back(key(static_cast<cInt>(std::floor((p.X + t * dx) / cellSize_)),
+                                static_cast<cInt>(std::floor((p.Y + t * dy) / cellSize_))));
         }
         std::sort(keys_.begin(), keys_.end());
         keys_.erase(std::unique(keys_.begin(), keys_.end()), keys_.end());
@@ -152,7 +162,7 @@ class EdgeIndex {
     // The edges that may pass within a step of v.
     void near(const IntPoint& v, std::vector<uint32_t>& out) const {
         out.clear();
-        const cInt cx = v.X >> kCellShift, cy = v.Y >> kCellShift;
+        const cInt cx = v.X >> shift_, cy = v.Y >> shift_;
         for (cInt i = -1; i <= 1; ++i)
             for (cInt j = -1; j <= 1; ++j) {
                 auto it = cells_.find(key(cx + i, cy + j));
@@ -172,6 +182,8 @@ class EdgeIndex {
     std::vector<Edge> edges_;
     std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
     std::vector<uint64_t> keys_;
+    int shift_ = kCellShift;
+    double cellSize_ = 1 << kCellShift;
 };
 
 // Per ring, per edge, the vertices the edge is split at on one plane.
@@ -198,7 +210,16 @@ class SurfaceBuilder {
         // neighbouring points in each; patch() settles the sliver that leaves.
         difference(a, b, up_);
         difference(b, a, down_);
-        edges_.reset();
+        double totalLength = 0;
+        size_t count = 0;
+        for (const Paths* region : {&a, &b})
+            for (const Path& ring : *region)
+                for (size_t i = 0, n = ring.size(); i < n; ++i, ++count) {
+                    const IntPoint &p = ring[i], &q = ring[(i + 1) % n];
+                    totalLength +=
+                        std::hypot(static_cast<double>(q.X - p.X), static_cast<double>(q.Y - p.Y));
+                }
+        edges_.reset(count, totalLength);
         for (const Paths* region : {&a, &b})
             for (const Path& ring : *region)
                 for (size_t i = 0, n = ring.size(); i < n; ++i)
