@@ -10,42 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "facet_recorder.h"
+
 namespace orv {
 namespace {
 
-// Keeps the facets as the STL writers would write them (rounded, degenerate ones dropped).
-class Recorder final : public FacetWriter {
+// The shared recorder with what the slab tests look at besides.
+class Recorder final : public test::FacetRecorder {
   public:
-    void begin() override { ++begun; }
-    void end() override { ++ended; }
-    std::vector<Facet> facets;
-    int begun = 0, ended = 0;
-
-    // Every directed edge meets its reverse exactly once: closed, two facets an edge,
-    // consistently wound, no T-junction.
-    bool closed(std::string* why) const {
-        std::map<std::array<float, 6>, int> edges;
-        for (const Facet& f : facets)
-            for (int k = 0; k < 3; ++k) {
-                const Point3& a = f.vertices[k];
-                const Point3& b = f.vertices[(k + 1) % 3];
-                ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
-            }
-        int bad = 0;
-        for (const auto& [e, n] : edges) {
-            auto it = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
-            if (n == 1 && it != edges.end() && it->second == 1) continue;
-            if (bad++ == 0) {
-                std::ostringstream s;
-                s << "edge " << e[0] << "," << e[1] << "," << e[2] << " -> " << e[3] << "," << e[4]
-                  << "," << e[5] << " used " << n << " times, reverse "
-                  << (it == edges.end() ? 0 : it->second);
-                *why = s.str();
-            }
-        }
-        if (bad) *why += " (" + std::to_string(bad) + " bad edges)";
-        return bad == 0 && !facets.empty();
-    }
     // Every directed edge meets as many running the other way: closed, consistently wound,
     // though an edge may join four facets where two slabs touch along a line.
     bool balanced() const {
@@ -61,17 +33,6 @@ class Recorder final : public FacetWriter {
             if (it == edges.end() || it->second != n) return false;
         }
         return !facets.empty();
-    }
-    double volume() const {
-        double v = 0;
-        for (const Facet& f : facets) {
-            const Point3 &a = f.vertices[0], &b = f.vertices[1], &c = f.vertices[2];
-            v += (double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) -
-                  double{a.y} * (double{b.x} * c.z - double{b.z} * c.x) +
-                  double{a.z} * (double{b.x} * c.y - double{b.y} * c.x)) /
-                 6.0;
-        }
-        return v;
     }
     // The area of the flat facets at height z facing up (sign +1) or down (-1).
     double flatArea(float z, int sign) const {
@@ -98,9 +59,6 @@ class Recorder final : public FacetWriter {
         }
         return false;
     }
-
-  protected:
-    void writeFacet(const Facet& f) override { facets.push_back(f); }
 };
 
 using Ring = std::vector<SlcPoint>;
