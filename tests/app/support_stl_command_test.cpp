@@ -11,6 +11,7 @@
 #include "app/dispatch.h"
 #include "base/file_io.h"
 #include "output/solids.h"
+#include "output/stl_edges.h"
 
 namespace orv {
 namespace {
@@ -24,28 +25,6 @@ struct Desk : DialogSource, MessageSink, FileChooser {
     std::optional<fs::path> choose(FileRole, std::string_view) override { return {}; }
     std::optional<ChosenFile> chooseFile(FileRole, std::string_view) override { return answer; }
 };
-
-// Directed edges of a binary STL, each of which must meet its reverse exactly once.
-bool binaryClosed(const std::vector<uint8_t>& bytes, uint32_t& facets) {
-    if (bytes.size() < 84) return false;
-    std::memcpy(&facets, bytes.data() + 80, 4);
-    if (bytes.size() != 84u + 50u * facets) return false;
-    std::map<std::array<float, 6>, int> edges;
-    for (uint32_t f = 0; f < facets; ++f) {
-        float p[9];
-        std::memcpy(p, bytes.data() + 84 + 50 * f + 12, sizeof p);
-        for (int k = 0; k < 3; ++k) {
-            const float* a = p + 3 * k;
-            const float* b = p + 3 * ((k + 1) % 3);
-            ++edges[{a[0], a[1], a[2], b[0], b[1], b[2]}];
-        }
-    }
-    for (const auto& [e, n] : edges) {
-        auto back = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
-        if (n != 1 || back == edges.end() || back->second != 1) return false;
-    }
-    return facets > 0;
-}
 
 TEST(SupportStlCommand, TheChosenFilterDecidesTheFormat) {
     const fs::path dir = fs::temp_directory_path() / ("orv_support_" + std::to_string(::getpid()));
@@ -80,7 +59,8 @@ TEST(SupportStlCommand, TheChosenFilterDecidesTheFormat) {
         EXPECT_EQ(head == "solid Orivanta\r\n", c.ascii);
         if (!c.ascii) {
             uint32_t facets = 0;
-            EXPECT_TRUE(binaryClosed(*bytes, facets)) << facets;
+            EXPECT_EQ(test::badBinaryStlEdges(bytes->data(), bytes->size(), &facets), 0) << facets;
+            EXPECT_GT(facets, 0u);
             EXPECT_GT(facets, 1000u);
         }
     }

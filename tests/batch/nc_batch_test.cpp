@@ -21,6 +21,7 @@
 #include "model/document.h"
 #include "output/nc.h"
 #include "output/scanline.h"
+#include "output/stl_edges.h"
 
 namespace orv {
 namespace {
@@ -468,25 +469,8 @@ TEST_F(NcBatch, SupportStlsOfTheSamplesAreClosedAndKeepTheVolume) {
             if (ascii) continue;
             std::ifstream in(stl, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-            ASSERT_GE(bytes.size(), 84u);
-            uint32_t n = 0;
-            std::memcpy(&n, bytes.data() + 80, 4);
-            ASSERT_EQ(bytes.size(), 84u + 50u * n);
-            std::map<std::array<float, 6>, int> edges;
-            for (uint32_t f = 0; f < n; ++f) {
-                float p[9];
-                std::memcpy(p, bytes.data() + 84 + 50 * f + 12, sizeof p);
-                for (int k = 0; k < 3; ++k) {
-                    const float* a = p + 3 * k;
-                    const float* b = p + 3 * ((k + 1) % 3);
-                    ++edges[{a[0], a[1], a[2], b[0], b[1], b[2]}];
-                }
-            }
-            int bad = 0;
-            for (const auto& [e, count] : edges) {
-                auto back = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
-                if (count != 1 || back == edges.end() || back->second != 1) ++bad;
-            }
+            const long bad = test::badBinaryStlEdges(bytes.data(), bytes.size());
+            ASSERT_GE(bad, 0) << "not a whole binary STL";
             EXPECT_EQ(bad, 0) << "edges not joining exactly two facets of opposite sense";
         }
         EXPECT_NEAR(volumes[0], volumes[1], solid * 1e-5);
