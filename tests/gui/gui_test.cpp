@@ -147,6 +147,8 @@ class GuiTest : public QObject {
         return opened;
     }
 
+    // The text of the last message box answerMessageBoxes answered.
+    QString lastQuestion;
     // Answers every message box that opens while `start` runs with `answer`; returns how many
     // opened.
     int answerMessageBoxes(QMessageBox::StandardButton answer, const std::function<void()>& start) {
@@ -158,6 +160,8 @@ class GuiTest : public QObject {
                 if (!box || !box->isVisible() || box->property("answered").toBool()) continue;
                 box->setProperty("answered", true);
                 ++opened;
+                lastQuestion = box->text();
+                keep(box->grab().toImage(), "message_box");
                 if (QAbstractButton* b = box->button(answer))
                     b->click();
                 else
@@ -1622,6 +1626,7 @@ class GuiTest : public QObject {
         DocumentWindow* last = first ? first.data() : third.data();
         QVERIFY(last->document().modified);
         QCOMPARE(answerMessageBoxes(QMessageBox::Discard, [&] { frame(last)->close(); }), 1);
+        QCOMPARE(lastQuestion, QString("Save changes to two_windows.ovd?"));
         QVERIFY(!first && !third);
     }
 

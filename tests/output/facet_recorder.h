@@ -18,10 +18,8 @@ class FacetRecorder : public FacetWriter {
     std::vector<Facet> facets;
     int begun = 0, ended = 0;
 
-    // Every directed edge meets its reverse exactly once: closed, two facets an edge,
-    // consistently wound; no T-junction. `why` gets the first bad edge and
-    // how many there are.
-    bool closed(std::string* why = nullptr) const {
+    // How often each directed edge (from x, y, z to x, y, z) occurs among the facets.
+    std::map<std::array<float, 6>, int> directedEdges() const {
         std::map<std::array<float, 6>, int> edges;
         for (const Facet& f : facets)
             for (int k = 0; k < 3; ++k) {
@@ -29,6 +27,14 @@ class FacetRecorder : public FacetWriter {
                 const Point3& b = f.vertices[(k + 1) % 3];
                 ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
             }
+        return edges;
+    }
+
+    // Every directed edge meets its reverse exactly once: closed, two facets an edge,
+    // consistently wound; no T-junction. `why` gets the first bad edge and
+    // how many there are.
+    bool closed(std::string* why = nullptr) const {
+        const auto edges = directedEdges();
         int bad = 0;
         for (const auto& [e, n] : edges) {
             auto it = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});

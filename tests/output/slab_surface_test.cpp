@@ -21,13 +21,7 @@ class Recorder final : public test::FacetRecorder {
     // Every directed edge meets as many running the other way: closed, consistently wound,
     // though an edge may join four facets where two slabs touch along a line.
     bool balanced() const {
-        std::map<std::array<float, 6>, int> edges;
-        for (const Facet& f : facets)
-            for (int k = 0; k < 3; ++k) {
-                const Point3& a = f.vertices[k];
-                const Point3& b = f.vertices[(k + 1) % 3];
-                ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
-            }
+        const auto edges = directedEdges();
         for (const auto& [e, n] : edges) {
             auto it = edges.find({e[3], e[4], e[5], e[0], e[1], e[2]});
             if (it == edges.end() || it->second != n) return false;
